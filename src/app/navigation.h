@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Dataset;
+class FollowUpList;
+class PageToolBar;
+class ProjectDetailsPage;
+class ProjectFilesPage;
+class ProjectList;
+class TaskList;
+class Tdm;
+class TimeList;
+class QWidget;
+
+// The pages of the main window: which panels each shows, opening and closing a project, what
+// entering and leaving a page does, and the page moves of the keyboard. Page 0 is active
+// exactly while no project is open.
+class Navigation : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        Tdm* dm = nullptr;
+        QWidget* window = nullptr; // whose caption names the open project
+        PageToolBar* bar = nullptr;
+        ProjectList* projects = nullptr;
+        TaskList* tasks = nullptr;
+        TimeList* times = nullptr;
+        FollowUpList* followUps = nullptr;
+        ProjectDetailsPage* details = nullptr;
+        ProjectFilesPage* files = nullptr;
+        QWidget* PN_Uebersicht = nullptr;
+        QWidget* PN_Todos = nullptr;
+        QWidget* PN_ToDoBem = nullptr;
+        QWidget* PN_Time = nullptr;
+        QWidget* PN_TimeBem = nullptr;
+        std::function<QString()> databaseFolder;
+    };
+
+    explicit Navigation(const Parts& parts, QObject* parent = nullptr);
+
+    int activePage() const;
+    bool projectOpen() const { return activePage() != 0; }
+
+    // The overview alone, as the first showing sets it up.
+    void showOverview();
+
+    // Prepares the window for the current project; does not change the page.
+    void openproject();
+    // openproject, then the page, and its entry actions even when it was active already.
+    void openAt(int page);
+    // Every page change: the leaving step, then the entry actions of the new page. The page
+    // already active changes nothing.
+    void AdvToolBarPager1Change(int page);
+    void BTN_PRClosePRClick();
+
+    // Keyboard moves while a project is open; page 0 is never reached this way.
+    void nextPage();
+    void previousPage();
+    void showProjectPage(int page);
+    // F5 and the refresh timer: re-runs the list of the active page.
+    void refreshActivePage();
+    // The dataset of the list F5 re-runs on the active page; nullptr on pages without one.
+    Dataset* activeListDataset() const;
+    // Ctrl+F: the search bar of the task or time list.
+    void toggleSearchBar();
+
+private:
+    void leavePage(int page);
+    void enterPage(int page);
+    void showPanels(std::initializer_list<QWidget*> shown);
+    int projectNr() const;
+
+    Parts p;
+};
