@@ -12,6 +12,7 @@
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"
+#include "taskcases.h"
 #include "timecases.h"
 
 #include <QCollator>
@@ -158,6 +159,14 @@ const std::vector<Case>& cases() {
         {"zeitliste-10000", "showtimes", "SQLite alone", 3.0,
          [](Fixture& f) { return TimeCases::openTimeList(f.connection); },
          [](Fixture& f) { return TimeCases::openTimeListSqlite(f.raw); }},
+        // The follow-up list rebuilt across all projects, and the task list of a project with
+        // 1,000 tasks (added to the file once).
+        {"wiedervorlagen", "UpdateWV", "SQLite alone", 3.0,
+         [](Fixture& f) { return TaskCases::rebuildFollowUps(f.connection); },
+         [](Fixture& f) { return TaskCases::rebuildFollowUpsSqlite(f.raw); }},
+        {"aufgabenliste-1000", "showaufgaben", "SQLite alone", 3.0,
+         [](Fixture& f) { return TaskCases::openTaskList(f.connection); },
+         [](Fixture& f) { return TaskCases::openTaskListSqlite(f.raw); }},
         {"aufgaben-open", "Dataset open+step", "SQLite alone", 2.0,
          [](Fixture& f) { return datasetStep(f, QStringLiteral("Select * From Aufgaben")); },
          [](Fixture& f) { return sqliteStep(f, "Select * From Aufgaben", false); }},

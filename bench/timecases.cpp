@@ -195,7 +195,7 @@ qint64 storeEntry(Connection& connection) {
                            QStringLiteral(" and aerledigt is null"));
         dm.Aufgaben.open();
     });
-    totals.update(s.storeTask);
+    totals.update({s.storeTask}, s.storeProject);
     return 1;
 }
 

@@ -3,7 +3,10 @@
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/settingsstore.h"
+#include "projects/deletionwindow.h"
+#include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
+#include "tasks/taskeditor.h"
 #include "timerec/timeentryeditor.h"
 
 #include <memory>
@@ -18,8 +21,14 @@ int main(int argc, char** argv) {
     Dialogs dialogs;
     dialogs.projectEditor = new TForm3(*dm, window.get());
     dialogs.projectEditor->hide();
+    dialogs.taskEditor = new TForm5(*dm, window.get());
+    dialogs.taskEditor->hide();
     dialogs.timeEditor = new TForm6(*dm, window.get());
     dialogs.timeEditor->hide();
+    dialogs.newFolderDialog = new TForm4(window.get());
+    dialogs.newFolderDialog->hide();
+    dialogs.deletionWindow = new TPRDelete(window.get());
+    dialogs.deletionWindow->hide();
     window->attach(*dm, dialogs);
 
     window->show();

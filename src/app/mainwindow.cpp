@@ -9,6 +9,7 @@
 #include "app/remarkspanel.h"
 #include "app/windowplacement.h"
 #include "data/tdm.h"
+#include "lists/boundcontrols.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "platform/filedialogs.h"
@@ -17,10 +18,15 @@
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
 #include "printing/reportcommands.h"
+#include "projects/deletionwindow.h"
+#include "projects/newfolderdialog.h"
+#include "projects/projectdeletion.h"
 #include "projects/projecteditor.h"
 #include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
+#include "tasks/linkhighlighter.h"
+#include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
 #include "timerec/timeentryeditor.h"
 #include "timerec/timelist.h"
@@ -142,6 +148,8 @@ QString folderOf(const QString& file) {
 TTMSForm1::TTMSForm1(const QString& programFolder, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TTMSForm1"));
     MessageDialogs::instance().setMainWindow(this);
+    // Every window starts in the design's look, scheme 0, until the options are read.
+    applyColourScheme(*::colourScheme(0));
 
     // The window opens on the overview.
     setWindowTitle(QStringLiteral("Orbenta"));
@@ -163,8 +171,8 @@ TTMSForm1::TTMSForm1(const QString& programFolder, QWidget* parent) : QMainWindo
     // Installed, the program's files lie in the install's share folder, not beside it.
     m_executableFolder =
         programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-    m_programFolder = programFolder.isEmpty() ? ProgramFiles::programFolder(m_executableFolder)
-                                              : programFolder;
+    m_programFolder =
+        programFolder.isEmpty() ? ProgramFiles::programFolder(m_executableFolder) : programFolder;
     if (!m_programFolder.endsWith(QLatin1Char('/')))
         m_programFolder += QLatin1Char('/');
 
@@ -346,7 +354,9 @@ void TTMSForm1::wireCommands() {
 
     connect(m_projects, &ProjectList::openProjectRequested, this,
             [nav](int page) { runGuarded([&] { nav->openAt(page); }); });
-    connect(m_projects, &ProjectList::updateFollowUps, m_followUps, &FollowUpList::UpdateWV);
+    FollowUpList* followUps = m_followUps;
+    connect(m_projects, &ProjectList::updateFollowUps, followUps,
+            guarded([followUps] { followUps->UpdateWV(); }));
 
     // Whoever re-runs the follow-ups, the panel stands exactly while some are due.
     connect(&m_dm->AWV, &Dataset::afterOpen, this, [this] { updateFollowUpPanel(); });
@@ -368,7 +378,44 @@ void TTMSForm1::wireCommands() {
     auto* reports = new ReportCommands(*m_dm, this);
     reports->setObjectName(QStringLiteral("ReportCommands"));
     wirePrintCommands(this, *m_dm, reports);
+    wireTasks();
     wireTimeRecording();
+    wireDocuments();
+}
+
+void TTMSForm1::wireDocuments() {
+    ProjectFilesPage* files = m_files;
+    files->setNewFolderDialog(m_dialogs.newFolderDialog);
+    PageToolBar* bar = m_bar;
+    connect(bar->AdvGlowButton12, &QToolButton::clicked, files,
+            guarded([files] { files->AdvGlowButton12Click(); }));
+    connect(bar->AdvGlowButton13, &QToolButton::clicked, files,
+            guarded([files] { files->AdvGlowButton13Click(); }));
+    connect(bar->AdvGlowButton6, &QToolButton::clicked, files,
+            guarded([files] { files->AdvGlowButton6Click(); }));
+    connect(bar->AdvGlowButton7, &QToolButton::clicked, files,
+            guarded([files] { files->AdvGlowButton7Click(); }));
+    connect(m_projects, &ProjectList::addFilesRequested, files,
+            guarded([files] { files->Dateihinzufgen1Click(); }));
+
+    if (m_dialogs.deletionWindow) {
+        ProjectDeletion::Parts parts;
+        parts.dm = m_dm;
+        parts.window = m_dialogs.deletionWindow;
+        parts.databaseFolder = [this] { return m_databaseFolder; };
+        parts.releaseFiles = [files] { files->release(); };
+        ProjectList* projects = m_projects;
+        parts.rerunList = [projects] { projects->showprojecte(); };
+        m_deletion = std::make_unique<ProjectDeletion>(parts);
+    }
+    connect(bar->BTN_PRDel, &QToolButton::clicked, this, guarded([this] { BTN_PRDelClick(); }));
+    connect(m_projects, &ProjectList::deleteProjectRequested, this,
+            guarded([this] { BTN_PRDelClick(); }));
+}
+
+void TTMSForm1::BTN_PRDelClick() {
+    if (m_deletion)
+        m_deletion->run();
 }
 
 void TTMSForm1::wireTimeRecording() {
@@ -444,6 +491,68 @@ void TTMSForm1::Zeiterfassunghinzufgen2Click() {
     Dataset& times = m_dm->Time;
     if (anr != 0 && times.state() == Dataset::State::Insert)
         times.fieldByName(QStringLiteral("AID")).setAsInteger(anr);
+}
+
+void TTMSForm1::wireTasks() {
+    TaskList* tasks = m_tasks;
+    FollowUpList* followUps = m_followUps;
+    Navigation* nav = m_navigation;
+    PageToolBar* bar = m_bar;
+    TForm5* editor = m_dialogs.taskEditor;
+    tasks->setEditor(editor);
+    followUps->setEditor(editor);
+    // The task remarks below the list look as they do in the editor.
+    applyRemarksLook(PN_ToDoBem->memo());
+
+    connect(bar->BTN_AddTodo, &QToolButton::clicked, tasks,
+            guarded([tasks] { tasks->BTN_AddTodoClick(); }));
+    connect(bar->BTN_EditTodo, &QToolButton::clicked, tasks,
+            guarded([tasks] { tasks->BTN_EditTodoClick(); }));
+    connect(bar->BTN_DelToDo, &QToolButton::clicked, tasks,
+            guarded([tasks] { tasks->BTN_DelToDoClick(); }));
+    connect(m_projects, &ProjectList::addTaskRequested, tasks,
+            guarded([tasks] { tasks->Aufgabehinzufgen1Click(); }));
+    connect(m_times, &TimeList::addTaskRequested, tasks,
+            guarded([tasks] { tasks->BTN_AddTodoClick(); }));
+    connect(tasks, &TaskList::addTimeEntryRequested, this,
+            guarded([this] { Zeiterfassunghinzufgen2Click(); }));
+    connect(tasks, &TaskList::openTimeEntriesRequested, this,
+            guarded([nav] { nav->openAt(PageToolBar::Time); }));
+    connect(tasks, &TaskList::openFilesRequested, this,
+            guarded([nav] { nav->openAt(PageToolBar::Files); }));
+    ProjectFilesPage* files = m_files;
+    connect(tasks, &TaskList::addFilesRequested, files,
+            guarded([files] { files->Dateihinzufgen1Click(); }));
+    connect(tasks, &TaskList::closeProjectRequested, this,
+            guarded([nav] { nav->BTN_PRClosePRClick(); }));
+
+    if (editor) {
+        // A changed percentage rebuilds the follow-ups; otherwise the rows shown are read again
+        // while the panel stands, also behind an open project.
+        connect(editor, &TForm5::saved, followUps, [this, followUps](bool percentageChanged) {
+            runGuarded([&] { followUps->taskSaved(percentageChanged, !PN_WV->isHidden()); });
+        });
+    }
+
+    if (auto* reports = findChild<ReportCommands*>(QStringLiteral("ReportCommands"))) {
+        connect(tasks, &TaskList::printRequested, reports, [reports](const QString& report) {
+            runGuarded([&] {
+                if (report == QLatin1String("Aufgabenliste"))
+                    reports->Aufgabenliste1Click();
+                else if (report == QLatin1String("Einzelaufgabe"))
+                    reports->EinzelaufgabeClick();
+            });
+        });
+        connect(followUps, &FollowUpList::printRequested, reports,
+                [reports](const QString& report) {
+                    runGuarded([&] {
+                        if (report == QLatin1String("Wiedervorlagenliste"))
+                            reports->Wiedervorlagenliste1Click();
+                        else if (report == QLatin1String("Einzelaufgabe"))
+                            reports->Einzelaufgabe2Click();
+                    });
+                });
+    }
 }
 
 void TTMSForm1::updateFollowUpPanel() {
@@ -538,12 +647,8 @@ void TTMSForm1::loadListLayouts() {
 
 void TTMSForm1::setfarbschema(int number) {
     if (const ColourScheme* scheme = ::colourScheme(number)) {
-        const QPalette palette = windowPalette(*scheme);
-        setPalette(palette);
-        if (m_dialogs.projectEditor)
-            m_dialogs.projectEditor->setPalette(palette);
-        if (m_dialogs.timeEditor)
-            m_dialogs.timeEditor->setPalette(palette);
+        // The whole application, so dialogs made later take the scheme as well.
+        applyColourScheme(*scheme);
         static_cast<ContentArea*>(m_content)->setBackground(scheme->contentBackground);
     }
     // The options button takes over the look of the tool bars in every case.
@@ -553,6 +658,8 @@ void TTMSForm1::setfarbschema(int number) {
 void TTMSForm1::settabstops() {
     if (m_dialogs.projectEditor)
         m_dialogs.projectEditor->setRemarkTabWidth(m_tabStop);
+    if (m_dialogs.taskEditor)
+        m_dialogs.taskEditor->setRemarkTabWidth(m_tabStop);
     if (m_dialogs.timeEditor)
         m_dialogs.timeEditor->setRemarkTabWidth(m_tabStop);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class FollowUpList;
 class KeyboardShortcuts;
@@ -17,16 +18,23 @@ class QSplitter;
 class RemarksPanel;
 class TaskList;
 class Tdm;
+class ProjectDeletion;
 class TForm3;
+class TForm4;
+class TForm5;
 class TForm6;
 class TimeList;
+class TPRDelete;
 class WindowPlacement;
 
 // The dialogs of the program, created once at start and hidden until used; the main window
 // wires them to the pages. One left out (nullptr) is not wired.
 struct Dialogs {
     TForm3* projectEditor = nullptr;
+    TForm5* taskEditor = nullptr;
     TForm6* timeEditor = nullptr;
+    TForm4* newFolderDialog = nullptr;
+    TPRDelete* deletionWindow = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -62,6 +70,8 @@ public:
     void Zeiterfassunghinzufgen1Click();
     // "Zeiterfassung hinzufügen" of the task list: a new entry with the selected task chosen.
     void Zeiterfassunghinzufgen2Click();
+    // "Projekt &löschen" and the list's "Projekt löschen": deletes the current project.
+    void BTN_PRDelClick();
 
     void setfarbschema(int number);
     void settabstops();
@@ -97,7 +107,9 @@ private:
     void loadListLayouts();
     void buildPages();
     void wireCommands();
+    void wireTasks();
     void wireTimeRecording();
+    void wireDocuments();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
@@ -141,4 +153,5 @@ private:
     FollowUpList* m_followUps = nullptr;
     Navigation* m_navigation = nullptr;
     KeyboardShortcuts* m_keys = nullptr;
+    std::unique_ptr<ProjectDeletion> m_deletion;
 };

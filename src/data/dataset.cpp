@@ -190,6 +190,23 @@ DataSource::DataSource(Dataset* dataset, const QString& name, QObject* parent)
     setObjectName(name);
 }
 
+void DataSource::addWriter(RecordWriter* writer) {
+    if (!m_writers.contains(writer))
+        m_writers.append(writer);
+}
+
+void DataSource::removeWriter(RecordWriter* writer) {
+    m_writers.removeAll(writer);
+}
+
+void DataSource::updateRecord() {
+    // A writer may unbind while the others write.
+    const QList<RecordWriter*> writers = m_writers;
+    for (RecordWriter* writer : writers)
+        if (m_writers.contains(writer))
+            writer->writeRecord();
+}
+
 // --- Dataset -----------------------------------------------------------------------------
 
 Dataset::Dataset(Connection& connection, const QString& name, QObject* parent)
@@ -414,7 +431,7 @@ void Dataset::checkEditing() const {
 void Dataset::checkBrowseMode() {
     if (!editing())
         return;
-    emit m_source->updateRecord();
+    m_source->updateRecord();
     if (d->changed.contains(true))
         post();
     else
@@ -651,7 +668,7 @@ void Dataset::post() {
     if (!editing())
         return;
     // Bound controls write their texts first; one that cannot throws, and nothing is stored.
-    emit m_source->updateRecord();
+    m_source->updateRecord();
 
     // Every value in the buffer was checked when it was written (text sizes included).
     Private& s = *d;

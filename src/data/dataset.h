@@ -4,6 +4,7 @@
 #include "data/currency.h"
 #include "data/fieldvalue.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,16 @@ private:
     int m_index;
 };
 
+// An editing control bound to a data source: before a post it writes its text into the edit
+// buffer, and throws when the text is no value of its field.
+class RecordWriter {
+public:
+    virtual void writeRecord() = 0;
+
+protected:
+    ~RecordWriter() = default;
+};
+
 // The data source through which controls bind to a dataset (named after it with "DS").
 class DataSource : public QObject {
     Q_OBJECT
@@ -60,10 +71,14 @@ public:
     DataSource(Dataset* dataset, const QString& name, QObject* parent = nullptr);
     Dataset* dataset() const { return m_dataset; }
 
-Q_SIGNALS:
-    // Before a post: bound editing controls write their text into the edit buffer now.
-    // A control whose text is no value of its field throws, and the post stops.
+    void addWriter(RecordWriter* writer);
+    void removeWriter(RecordWriter* writer);
+    // Before a post: the writers write their texts into the edit buffer now, in the order they
+    // were added. They are called, not signalled, so that the error of one whose text is no
+    // value reaches the caller of the post, which stops.
     void updateRecord();
+
+Q_SIGNALS:
     // The record the controls show changed: another row became current, the dataset opened,
     // closed or was refreshed, the current row was posted, or the state changed (a cancel
     // brings the stored values back).
@@ -73,6 +88,7 @@ Q_SIGNALS:
 
 private:
     Dataset* m_dataset;
+    QList<RecordWriter*> m_writers;
 };
 
 // An open query result with a current row, in place of the engine's dataset.

@@ -65,11 +65,11 @@ QDateTime toDateTime(double value) {
 }
 
 double now() {
-    return fromDateTime(QDateTime::currentDateTime());
+    return fromDateTime(Clock::now());
 }
 
 double today() {
-    return fromDate(QDate::currentDate());
+    return fromDate(Clock::today());
 }
 
 bool isInRange(double value) {
@@ -176,6 +176,8 @@ QString displayText(double value) {
 }
 
 QString formatted(double value, const QString& displayFormat) {
+    if (displayFormat == EffortTotalFormat)
+        return value == 0 ? QString() : showtime(value);
     const auto parts = split(value);
     if (!parts)
         return QString();

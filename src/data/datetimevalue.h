@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -29,13 +31,13 @@ QString shortDateText(const QDate& date);
 // current year: up to 50 years ahead, else in the past, so in 2026 09 is 2009, 76 is 2076 and 77
 // is 1977), d.M. and d.M (the current year); leading zeros optional, surrounding blanks ignored.
 // Refuses everything else, impossible days (31.02.2009) and months (1.13.2009) included.
-std::optional<QDate> parseShortDate(const QString& text, const QDate& today = QDate::currentDate());
+std::optional<QDate> parseShortDate(const QString& text, const QDate& today = Clock::today());
 // A time of day as typed: H:mm or H:mm:ss (hours 0 to 23), surrounding blanks ignored; the
 // fraction of a day it stands for (12:00 gives 0.5). Refuses everything else (24:00, 9:60).
 std::optional<double> parseTimeOfDay(const QString& text);
 // A date as parseShortDate reads it, optionally followed by a blank and a time of day; or a time
 // of day alone, which stands on day 0 (30.12.1899).
-std::optional<double> parseDateTime(const QString& text, const QDate& today = QDate::currentDate());
+std::optional<double> parseDateTime(const QString& text, const QDate& today = Clock::today());
 
 // The display text of a date-time field: the short date, followed by " HH:mm:ss" when the
 // time of day is not midnight.
@@ -43,7 +45,10 @@ QString displayText(double value);
 // A display format of the kind datasets carry ("dd:mm:yyyy", "HH:mm"), letters in either case:
 // d/dd day, m/mm month (minutes when the last token was an hour), n/nn minutes, yy/yyyy year,
 // h/hh hours of 24, s/ss seconds; every other character is kept.
+// EffortTotalFormat instead shows a duration as its duration text (showtime), and nothing at
+// all while it is 0.
 QString formatted(double value, const QString& displayFormat);
+inline const QString EffortTotalFormat = QStringLiteral("[Aufwand]");
 
 } // namespace DateTimeValue
 

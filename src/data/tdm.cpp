@@ -49,6 +49,9 @@ Tdm::Tdm(const QString& programFolder, QObject* parent)
     Time.setDisplayFormat(QStringLiteral("BisDatum"), QStringLiteral("dd:mm:yyyy"));
     Time.setDisplayFormat(QStringLiteral("VonUhrzeit"), QStringLiteral("HH:mm"));
     Time.setDisplayFormat(QStringLiteral("BisUhrzeit"), QStringLiteral("HH:mm"));
+    // A task's effort total is a duration, not a date; a task without time entries shows none.
+    Aufgaben.setDisplayFormat(QStringLiteral("AGesamtZeit"), DateTimeValue::EffortTotalFormat);
+    AWV.setDisplayFormat(QStringLiteral("AGesamtZeit"), DateTimeValue::EffortTotalFormat);
 
     AWV.setSql(QStringList{
         QStringLiteral("SELECT Projects.Bezeichnung, Aufgaben.*"),

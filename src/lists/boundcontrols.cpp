@@ -1,7 +1,6 @@
 #include "lists/boundcontrols.h"
 
 #include "data/dataerror.h"
-#include "data/dataset.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -24,8 +23,7 @@ void FieldBinding::bind(DataSource* source, const QString& field) {
                                               if (!m_storing && changed == fieldIndex())
                                                   reload();
                                           });
-        m_connections << QObject::connect(source, &DataSource::updateRecord, m_context,
-                                          [this] { storeNow(); });
+        source->addWriter(this);
     }
     reload();
 }
@@ -34,13 +32,15 @@ void FieldBinding::disconnectSource() {
     for (const auto& connection : std::as_const(m_connections))
         QObject::disconnect(connection);
     m_connections.clear();
+    if (DataSource* bound = source())
+        bound->removeWriter(this);
 }
 
 void FieldBinding::reload() {
     load();
 }
 
-void FieldBinding::storeNow() {
+void FieldBinding::writeRecord() {
     QScopedValueRollback<bool> storing(m_storing, true);
     store();
 }

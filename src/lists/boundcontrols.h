@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/dataset.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,15 +11,12 @@
 #include <QPointer>
 #include <QSpinBox>
 
-class DataSource;
-class Dataset;
-
 // Controls bound by field name to a data source. They show the field of the current row and
 // follow every record change of the source (DataSource::dataChanged, and fieldChanged for their
 // own field). Editing controls write their text into the edit buffer when the dataset posts
-// (DataSource::updateRecord); a text that is no value of the field makes the post fail with the
-// engine's error and leaves the control as it is.
-class FieldBinding {
+// (called by DataSource::updateRecord); a text that is no value of the field makes the post fail
+// with the engine's error and leaves the control as it is.
+class FieldBinding : private RecordWriter {
 public:
     void bind(DataSource* source, const QString& field);
     DataSource* source() const { return m_sourceAlive ? m_source : nullptr; }
@@ -46,7 +45,7 @@ protected:
 
 private:
     void disconnectSource();
-    void storeNow();
+    void writeRecord() override;
 
     DataSource* m_source = nullptr;
     QPointer<QObject> m_sourceAlive; // the source may go before the control

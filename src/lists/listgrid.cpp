@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "lists/datasetmodel.h"
 #include "lists/donebar.h"
+#include "platform/guarded.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -21,7 +22,6 @@
 namespace {
 
 const QColor HighlightColor(0xFF, 0xFF, 0xA0);
-const QColor ProgressColor(0x00, 0xFF, 0x00); // lime
 const QColor FoundFrameColor(0x20, 0x20, 0x20);
 
 // What the cells are drawn with besides their texts.
@@ -84,14 +84,15 @@ public:
         }
 
         const QString text = index.data(Qt::DisplayRole).toString();
+        const GridLook& look = ListGrid::applicationLook();
         if (selected) {
             const int mid = r.top() + r.height() / 2;
             QLinearGradient upper(r.topLeft(), QPoint(r.left(), mid));
-            upper.setColorAt(0, QColor(0xF1, 0xC1, 0x5E));
-            upper.setColorAt(1, QColor(0xF4, 0xBF, 0x6F));
+            upper.setColorAt(0, look.upperFrom);
+            upper.setColorAt(1, look.upperTo);
             QLinearGradient lower(QPoint(r.left(), mid), r.bottomLeft());
-            lower.setColorAt(0, QColor(0xEE, 0x95, 0x15));
-            lower.setColorAt(1, QColor(0xC8, 0x7D, 0x0F));
+            lower.setColorAt(0, look.lowerFrom);
+            lower.setColorAt(1, look.lowerTo);
             p->fillRect(QRect(r.left(), r.top(), r.width(), mid - r.top()), upper);
             p->fillRect(QRect(r.left(), mid, r.width(), r.bottom() - mid + 1), lower);
         } else if (matches(text, m_look->highlight, m_look->highlightCase)) {
@@ -110,14 +111,14 @@ public:
         if (m_look->strikeOut && m_look->strikeOut(index.row()))
             font.setStrikeOut(true);
         p->setFont(font);
-        const QColor textColor = selected ? QColor(Qt::black) : option.palette.text().color();
+        const QColor textColor = selected ? look.selectedText : option.palette.text().color();
 
         const GridColumn* column = m_model->column(index.column());
         if (column && column->progressBar) {
             const QVariant value = index.data(DatasetModel::ValueRole);
             DoneBar::paint(p, r.adjusted(2, 2, -3, -3),
                            value.isNull() ? std::nullopt : std::optional<int>(value.toInt()), text,
-                           ProgressColor);
+                           look.doneBar);
             p->restore();
             return;
         }
@@ -193,14 +194,25 @@ struct ListGrid::Private {
             return;
         dropFoundOffRow(current.row());
         if (current.row() != dataset->recNo()) {
+            // Leaving an edited row posts it; when that fails the user hears why, the cursor
+            // stays on the row, and the grid goes back to it once the click is done.
             syncing = true;
-            struct Reset {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{syncing};
-            dataset->moveTo(current.row());
+            const bool moved = runGuarded([&] { dataset->moveTo(current.row()); });
+            syncing = false;
+            if (!moved) {
+                syncFromDataset();
+                QMetaObject::invokeMethod(
+                    q, [this] { syncFromDataset(); }, Qt::QueuedConnection);
+                return;
+            }
         }
         q->viewport()->update();
+    }
+
+    // Makes the row the current one; false when the dataset's cursor could not go there.
+    bool moveToRow(const QModelIndex& index) {
+        q->setCurrentIndex(index);
+        return !dataset || dataset->recNo() == index.row();
     }
 
     // Exactly where the header itself grabs a border for resizing (a margin of 4 pixels in the
@@ -354,13 +366,33 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
             return;
         // The menu works on the current row: make it the one under the mouse.
         const QModelIndex index = indexAt(pos);
-        if (index.isValid())
-            setCurrentIndex(index);
+        if (index.isValid() && !d->moveToRow(index))
+            return;
         d->contextMenu->popup(viewport()->mapToGlobal(pos));
     });
 }
 
 ListGrid::~ListGrid() = default;
+
+namespace {
+GridLook& lookOfAllGrids() {
+    static GridLook look;
+    return look;
+}
+} // namespace
+
+void ListGrid::setApplicationLook(const GridLook& look) {
+    if (lookOfAllGrids() == look)
+        return;
+    lookOfAllGrids() = look;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* grid = qobject_cast<ListGrid*>(widget))
+            grid->viewport()->update();
+}
+
+const GridLook& ListGrid::applicationLook() {
+    return lookOfAllGrids();
+}
 
 void ListGrid::setDataset(Dataset* dataset) {
     if (d->dataset)
@@ -526,8 +558,8 @@ void ListGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && index.isValid()) {
         event->accept();
         // The row double-clicked is the one opened.
-        setCurrentIndex(index);
-        Q_EMIT openRequested();
+        if (d->moveToRow(index))
+            Q_EMIT openRequested();
         return;
     }
     QTableView::mouseDoubleClickEvent(event);

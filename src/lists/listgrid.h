@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/columnlayout.h"
+#include "lists/gridlook.h"
 
 #include <QTableView>
 #include <functional>
@@ -12,13 +13,17 @@ class DatasetModel;
 // indicator column marking the current row; columns 1 to N show the display texts of their
 // bound fields. One bold header row, resizable and movable columns, one row per wheel step,
 // both scroll bars, the full text as a tool tip where a cell is cut, a sort indicator on one
-// column, the selected row drawn with the orange gradient and black text. The grid's current
-// row is the dataset's cursor, in both directions.
+// column, the selected row drawn in the colours of the grid look. The grid's current row is the
+// dataset's cursor, in both directions.
 class ListGrid : public QTableView {
     Q_OBJECT
 public:
     explicit ListGrid(QWidget* parent = nullptr);
     ~ListGrid() override;
+
+    // The look of every grid, also of those made later.
+    static void setApplicationLook(const GridLook& look);
+    static const GridLook& applicationLook();
 
     void setDataset(Dataset* dataset);
     Dataset* dataset() const;

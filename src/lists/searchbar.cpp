@@ -1,6 +1,7 @@
 #include "lists/searchbar.h"
 
 #include "lists/listgrid.h"
+#include "platform/guarded.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -57,8 +58,9 @@ SearchBar::SearchBar(ListGrid* grid, const QString& closeHint, QWidget* parent)
     layout->addWidget(d->highlight);
     layout->addWidget(d->matchCase);
 
+    // Going to a match leaves the row; an edited row that cannot be posted stops the search.
     auto search = [this](bool forward) {
-        d->grid->findNext(d->text->text(), forward, d->matchCase->isChecked());
+        runGuarded([&] { d->grid->findNext(d->text->text(), forward, d->matchCase->isChecked()); });
     };
     auto updateHighlight = [this] {
         const bool on = d->highlight->isChecked() && !isHidden();

@@ -2,6 +2,7 @@
 
 #include "data/datetimevalue.h"
 #include "masterdata/entryfocus.h"
+#include "platform/clock.h"
 #include "platform/messagedialogs.h"
 
 #include <QAction>
@@ -87,7 +88,8 @@ void DateField::createCalendar() {
 void DateField::showCalendar() {
     if (!m_popup)
         createCalendar();
-    const QDate shown = DateTimeValue::parseShortDate(text()).value_or(QDate::currentDate());
+    const QDate shown =
+        DateTimeValue::parseShortDate(text(), Clock::today()).value_or(Clock::today());
     m_calendar->setSelectedDate(shown);
     m_calendar->setCurrentPage(shown.year(), shown.month());
 

@@ -1,5 +1,7 @@
 #include "platform/settingsstore.h"
 
+#include "platform/clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -290,7 +292,7 @@ void SettingsStore::load() {
 // what it is, and leaves a notice for the user.
 void SettingsStore::keepAside() {
     const QString base = m_file + QStringLiteral(".unreadable-") +
-                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+                         Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + QLatin1Char('-') + QString::number(n);

@@ -1,5 +1,6 @@
 #include "printing/reportengine.h"
 
+#include "platform/clock.h"
 #include "platform/messagedialogs.h"
 #include "printing/dataconnection.h"
 #include "printing/reporterror.h"
@@ -45,7 +46,7 @@ RenderedReport ReportEngine::renderLayout(const ReportLayout& layout,
     context.connections = m_connections;
     context.declaredParameters = m_project->parameters();
     context.parameters = m_parameters;
-    context.printed = m_printDate.isValid() ? m_printDate : QDateTime::currentDateTime();
+    context.printed = m_printDate.isValid() ? m_printDate : Clock::now();
 
     // Every connection remembers its current row and filter and gives them back afterwards,
     // also when the layout fails.

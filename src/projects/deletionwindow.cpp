@@ -80,12 +80,20 @@ void TPRDelete::finish() {
 
 void TPRDelete::abort() {
     m_pause.stop();
-    hide();
+    close();
 }
 
 void TPRDelete::pauseElapsed() {
     m_pause.stop();
+    close();
+}
+
+void TPRDelete::close() {
+    // The keyboard goes back to the main window when it had gone to this one.
+    const bool active = isActiveWindow();
     hide();
+    if (active && m_mainWindow)
+        m_mainWindow->activateWindow();
 }
 
 void TPRDelete::paintNow() {

@@ -40,6 +40,7 @@ protected:
 
 private:
     void paintNow();
+    void close();
 
     QPointer<QWidget> m_mainWindow;
     QLabel* m_label = nullptr;

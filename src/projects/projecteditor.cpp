@@ -7,6 +7,7 @@
 #include "lists/donebar.h"
 #include "masterdata/datefield.h"
 #include "masterdata/lookupfield.h"
+#include "platform/clock.h"
 #include "platform/guarded.h"
 
 #include <QFormLayout>
@@ -203,7 +204,7 @@ void TForm3::setRemarkTabWidth(int chars) {
 void TForm3::newProject() {
     Dataset& projects = m_dm.Projekte;
     projects.append();
-    Zeitvon->setText(DateTimeValue::shortDateText(QDate::currentDate()));
+    Zeitvon->setText(DateTimeValue::shortDateText(Clock::today()));
     ZeitBis->clear();
     PRErledigt->clear();
     // The spinner is bound: a new project is stored with 0 percent.

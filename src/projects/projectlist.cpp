@@ -19,7 +19,8 @@ ProjectList::ProjectList(Tdm& dm, QWidget* parentWidget, QObject* parent)
     m_showArchived = new QCheckBox(QStringLiteral("archivierte Projekte anzeigen"), panel());
     m_showArchived->setObjectName(QStringLiteral("AdvOfficeCheckBox4"));
     panel()->addTitleBarWidget(m_showArchived);
-    connect(m_showArchived, &QCheckBox::toggled, this, [this] { AdvOfficeCheckBox4Click(); });
+    connect(m_showArchived, &QCheckBox::toggled, this,
+            [this] { runGuarded([this] { AdvOfficeCheckBox4Click(); }); });
 
     grid()->setColumnLayout(designLayout());
     grid()->setSortHandler(
@@ -30,7 +31,8 @@ ProjectList::ProjectList(Tdm& dm, QWidget* parentWidget, QObject* parent)
     buildMenus();
     grid()->setContextMenu(m_contextMenu);
 
-    connect(&dm, &Tdm::projectRowChanged, this, &ProjectList::updateArchiveCaptions);
+    connect(&dm, &Tdm::projectRowChanged, this,
+            [this] { runGuarded([this] { updateArchiveCaptions(); }); });
     connect(this, &ProjectList::archiveRequested, this,
             [this] { runGuarded([this] { Projektarchivieren1Click(); }); });
 }

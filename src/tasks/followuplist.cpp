@@ -1,18 +1,44 @@
 #include "tasks/followuplist.h"
 
+#include "data/dataerror.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "platform/guarded.h"
+#include "platform/messagedialogs.h"
+#include "tasks/taskeditor.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const QString DoneField = QStringLiteral("AErledigt");
+
+template <typename F>
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, context, [f] { runGuarded(f); });
+    return action;
+}
+
+} // namespace
 
 FollowUpList::FollowUpList(Tdm& dm, QWidget* parentWidget, QObject* parent)
     : DatasetList(dm.AWV,
                   new ListPanel(QStringLiteral("Wiedervorlagen"), QStringLiteral("WVGrid"),
                                 QStringLiteral("AdvGlowButton4"), QStringLiteral("Close"),
                                 parentWidget),
-                  parent) {
+                  parent),
+      m_dm(dm) {
     grid()->setColumnLayout(designLayout());
     grid()->setSortHandler([this](int column, bool& allow) { WVGridCanSort(column, allow); });
-    connect(grid(), &ListGrid::openRequested, this, &FollowUpList::editRequested);
+    grid()->setStrikeOutHook([this](int row) { return WVGridGetCellColor(row); });
+    connect(grid(), &ListGrid::openRequested, this,
+            [this] { runGuarded([this] { MenuItem3Click(); }); });
+    buildMenu();
+    grid()->setContextMenu(m_contextMenu);
 }
 
 ColumnLayout FollowUpList::designLayout() {
@@ -26,17 +52,140 @@ ColumnLayout FollowUpList::designLayout() {
         {QStringLiteral("AWV"), QStringLiteral("Wiedervorlage"), 80},
         {QStringLiteral("AVermerk"), QStringLiteral("Vermerk"), 80},
         {QStringLiteral("APrioBez"), QStringLiteral("Priorität"), 127},
-        {QStringLiteral("AErledigt"), QStringLiteral("Erledigt"), 80},
+        {DoneField, QStringLiteral("Erledigt"), 80},
         {QStringLiteral("AGesamtZeit"), QStringLiteral("Zeitaufwand"), 100},
     };
 }
 
+void FollowUpList::buildMenu() {
+    QMenu* m = m_contextMenu = new QMenu(panel());
+    m->setObjectName(QStringLiteral("PMenu_WV"));
+    addEntry(m, "MenuItem3", QStringLiteral("Aufgabe bearbeiten"), this,
+             [this] { MenuItem3Click(); });
+    addEntry(m, "MenuItem23", QStringLiteral("Aufgabe löschen"), this,
+             [this] { MenuItem23Click(); });
+    m->addSeparator()->setObjectName(QStringLiteral("MenuItem24"));
+
+    QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
+    p->setObjectName(QStringLiteral("MenuItem25"));
+    p->menuAction()->setObjectName(QStringLiteral("MenuItem25"));
+    addEntry(p, "Wiedervorlagenliste1", QStringLiteral("Wiedervorlagenliste"), this,
+             [this] { Q_EMIT printRequested(QStringLiteral("Wiedervorlagenliste")); });
+    addEntry(p, "Einzelaufgabe2", QStringLiteral("Einzelaufgabe"), this,
+             [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    m->addMenu(p);
+
+    addEntry(m, "MenuItem34", QStringLiteral("Tabelle anpassen"), this,
+             [this] { Q_EMIT customizeRequested(); });
+}
+
+QStringList FollowUpList::queryFor(const QString& orderText) {
+    // Due: the follow-up date has come (today's included) and the task is not done, whatever
+    // state its project is in.
+    return {
+        QStringLiteral("Select Projects.Bezeichnung, Aufgaben.* "),
+        QStringLiteral("FROM Projects INNER JOIN Aufgaben ON Projects.Nr = Aufgaben.AProjectnr"),
+        QStringLiteral(" where awv<=now() and aerledigt is null"),
+        orderText.isEmpty() ? QStringLiteral("order by Bezeichnung") : orderText};
+}
+
 void FollowUpList::UpdateWV() {
-    // The follow-up query comes with the task lists.
+    Dataset& awv = dataset();
+    const QStringList query = queryFor(sortState().orderText);
+    // A busy database often answers the second time.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            awv.close();
+            awv.setSql(query);
+            awv.open();
+            return;
+        } catch (const DataError&) {
+            if (attempt == 2)
+                throw;
+        }
+    }
 }
 
 QString FollowUpList::orderTextFor(const QString& field, const QString& direction) const {
     const QString table = field == QLatin1String("Bezeichnung") ? QStringLiteral("Projects.")
                                                                 : QStringLiteral("Aufgaben.");
     return QStringLiteral("order by ") + table + field + QLatin1Char(' ') + direction;
+}
+
+bool FollowUpList::WVGridGetCellColor(int row) const {
+    const int columns = int(grid()->columnLayout().size());
+    for (int position = 1; position <= columns; ++position) {
+        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
+            return !grid()->cellText(row, position).isEmpty();
+    }
+    return false;
+}
+
+void FollowUpList::openCurrentTask() {
+    const int anr = dataset().fieldByName(QStringLiteral("Anr")).asInteger();
+    Dataset& tasks = m_dm.Aufgaben;
+    tasks.close();
+    tasks.setSql(QStringLiteral("Select * From Aufgaben where Anr=") + QString::number(anr));
+    tasks.open();
+}
+
+void FollowUpList::MenuItem3Click() {
+    Dataset& awv = dataset();
+    if (!m_editor || !awv.active() || awv.isEmpty())
+        return;
+    const int nr = awv.fieldByName(QStringLiteral("AProjectnr")).asInteger();
+
+    // The project list's current row becomes the task's project where the list holds it.
+    TaskProject project;
+    Dataset& projects = m_dm.Projekte;
+    int found = -1;
+    if (projects.active()) {
+        const int key = projects.fieldIndex(QStringLiteral("Nr"));
+        for (int row = 0; key >= 0 && row < projects.recordCount() && found < 0; ++row) {
+            const QVariant value = projects.value(row, key);
+            if (!value.isNull() && value.toInt() == nr)
+                found = row;
+        }
+    }
+    if (found >= 0) {
+        projects.moveTo(found);
+        project = TaskProject::fromCurrentRow(projects);
+    } else {
+        // An archived project while only active ones are listed: caption and period checks
+        // still belong to the task's own project.
+        Dataset own(m_dm.ADOConnection1, QStringLiteral("Projekte"));
+        own.setSql(QStringLiteral("Select * From Projects where Nr=") + QString::number(nr));
+        own.open();
+        project = TaskProject::fromCurrentRow(own);
+        project.nr = nr;
+    }
+
+    openCurrentTask();
+    m_editor->editTask(project);
+}
+
+void FollowUpList::MenuItem23Click() {
+    Dataset& awv = dataset();
+    if (!awv.active() || awv.isEmpty())
+        return;
+    openCurrentTask();
+    const auto answer = MessageDialogs::instance().yesNoQuestion(
+        QStringLiteral("Aufgabe löschen?"),
+        QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));
+    if (answer != MessageDialogs::Answer::Yes)
+        return;
+    // Only the task's row goes: its time entries and the project's total stay as they are.
+    m_dm.Aufgaben.deleteRecord();
+    UpdateWV();
+}
+
+void FollowUpList::taskSaved(bool percentageChanged, bool panelShown) {
+    if (percentageChanged) {
+        UpdateWV();
+        return;
+    }
+    // The rows keep their places, also those that no longer match: a task just done stays,
+    // struck out, until the next rebuild.
+    if (panelShown && dataset().active())
+        dataset().refresh();
 }

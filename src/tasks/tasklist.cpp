@@ -3,6 +3,33 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "platform/guarded.h"
+#include "platform/messagedialogs.h"
+#include "tasks/taskeditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString DoneField = QStringLiteral("AErledigt");
+
+// Menu entries run from signals: an error shows the message box and the program goes on.
+template <typename F>
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, context, [f] { runGuarded(f); });
+    return action;
+}
+
+void addSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+} // namespace
 
 TaskList::TaskList(Tdm& dm, QWidget* parentWidget, QObject* parent)
     : DatasetList(dm.Aufgaben,
@@ -11,9 +38,19 @@ TaskList::TaskList(Tdm& dm, QWidget* parentWidget, QObject* parent)
                                 parentWidget),
                   parent),
       m_dm(dm) {
+    m_showDone = new QCheckBox(QStringLiteral("erledigte Aufgaben anzeigen"), panel());
+    m_showDone->setObjectName(QStringLiteral("AdvOfficeCheckBox1"));
+    panel()->addTitleBarWidget(m_showDone);
+    connect(m_showDone, &QCheckBox::toggled, this,
+            [this] { runGuarded([this] { AdvOfficeCheckBox1Click(); }); });
+
     grid()->setColumnLayout(designLayout());
     grid()->setSortHandler([this](int column, bool& allow) { ToDoGridCanSort(column, allow); });
-    connect(grid(), &ListGrid::openRequested, this, &TaskList::editRequested);
+    grid()->setStrikeOutHook([this](int row) { return ToDoGridGetCellColor(row); });
+    connect(grid(), &ListGrid::openRequested, this,
+            [this] { runGuarded([this] { BTN_EditTodoClick(); }); });
+    buildMenu();
+    grid()->setContextMenu(m_contextMenu);
 }
 
 ColumnLayout TaskList::designLayout() {
@@ -26,14 +63,62 @@ ColumnLayout TaskList::designLayout() {
         {QStringLiteral("AWV"), QStringLiteral("Wiedervorlage"), 80},
         {QStringLiteral("AVermerk"), QStringLiteral("Vermerk"), 80},
         {QStringLiteral("APrioBez"), QStringLiteral("Priorität"), 127},
-        {QStringLiteral("AErledigt"), QStringLiteral("Erledigt"), 80},
+        {DoneField, QStringLiteral("Erledigt"), 80},
         {QStringLiteral("AGZeitBez"), QStringLiteral("Zeitaufwand"), 100},
     };
 }
 
+void TaskList::buildMenu() {
+    QMenu* m = m_contextMenu = new QMenu(panel());
+    m->setObjectName(QStringLiteral("PMenu_ToDos"));
+    addEntry(m, "Aufgabehinzufgen2", QStringLiteral("Aufgabe hinzufügen"), this,
+             [this] { BTN_AddTodoClick(); });
+    addEntry(m, "Aufgabebearbeiten1", QStringLiteral("Aufgabe bearbeiten"), this,
+             [this] { BTN_EditTodoClick(); });
+    addEntry(m, "Aufgabelschen1", QStringLiteral("Aufgabe löschen"), this,
+             [this] { BTN_DelToDoClick(); });
+    addSeparator(m, "N17");
+    addEntry(m, "Zeiterfassunghinzufgen2", QStringLiteral("Zeiterfassung hinzufügen"), this,
+             [this] { Q_EMIT addTimeEntryRequested(); });
+    addEntry(m, "Zeiterfassungffnen2", QStringLiteral("Zeiterfassung öffnen"), this,
+             [this] { Q_EMIT openTimeEntriesRequested(); });
+    addSeparator(m, "N18");
+    addEntry(m, "Dateihinzufgen2", QStringLiteral("Datei hinzufügen"), this,
+             [this] { Q_EMIT addFilesRequested(); });
+    addEntry(m, "Dateibersichtffnen2", QStringLiteral("Dateiübersicht öffnen"), this,
+             [this] { Q_EMIT openFilesRequested(); });
+    addSeparator(m, "N19");
+    addEntry(m, "Projektschlieen1", QStringLiteral("Projekt schließen"), this,
+             [this] { Q_EMIT closeProjectRequested(); });
+    addSeparator(m, "N20");
+
+    QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
+    p->setObjectName(QStringLiteral("Drucken1"));
+    p->menuAction()->setObjectName(QStringLiteral("Drucken1"));
+    addEntry(p, "Aufgabenliste4", QStringLiteral("Aufgabenliste"), this,
+             [this] { Q_EMIT printRequested(QStringLiteral("Aufgabenliste")); });
+    addEntry(p, "Einzelaufgabe1", QStringLiteral("Einzelaufgabe"), this,
+             [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    m->addMenu(p);
+
+    addEntry(m, "ToDoGridcustomize", QStringLiteral("Tabelle anpassen"), this,
+             [this] { Q_EMIT customizeRequested(); });
+}
+
+QString TaskList::openTasksOf(int nr) {
+    return allTasksOf(nr) + QStringLiteral(" and aerledigt is null");
+}
+
+QString TaskList::allTasksOf(int nr) {
+    return QStringLiteral("Select * From Aufgaben where AProjectnr=") + QString::number(nr);
+}
+
+int TaskList::currentProjectNr() const {
+    return m_dm.Projekte.fieldByName(QStringLiteral("Nr")).asInteger();
+}
+
 void TaskList::setProject(int nr) {
-    setBaseText(QStringLiteral("Select * From Aufgaben where AProjectnr=") + QString::number(nr) +
-                QStringLiteral(" and aerledigt is null"));
+    setBaseText(openTasksOf(nr));
     clearOrderText();
 }
 
@@ -43,11 +128,58 @@ void TaskList::showaufgaben() {
 }
 
 void TaskList::enter() {
-    setProject(m_dm.Projekte.fieldByName(QStringLiteral("Nr")).asInteger());
+    // The page always opens on the open tasks, so the box says so too.
+    const QSignalBlocker quiet(m_showDone);
+    m_showDone->setChecked(false);
+    setProject(currentProjectNr());
     showaufgaben();
     grid()->setFocus();
 }
 
 void TaskList::toggleSearchBar() {
     panel()->toggleSearchBar();
+}
+
+void TaskList::AdvOfficeCheckBox1Click() {
+    const int nr = currentProjectNr();
+    setBaseText(m_showDone->isChecked() ? allTasksOf(nr) : openTasksOf(nr));
+    showaufgaben();
+}
+
+void TaskList::BTN_AddTodoClick() {
+    if (m_editor)
+        m_editor->newTask(TaskProject::fromCurrentRow(m_dm.Projekte));
+}
+
+void TaskList::Aufgabehinzufgen1Click() {
+    // Whatever rows Aufgaben holds, the new one belongs to the project selected.
+    if (!dataset().active())
+        dataset().open();
+    BTN_AddTodoClick();
+}
+
+void TaskList::BTN_EditTodoClick() {
+    // With no task there is nothing to edit; an edit would start a row of no project.
+    if (!m_editor || !dataset().active() || dataset().isEmpty())
+        return;
+    m_editor->editTask(TaskProject::fromCurrentRow(m_dm.Projekte));
+}
+
+void TaskList::BTN_DelToDoClick() {
+    const auto answer = MessageDialogs::instance().yesNoQuestion(
+        QStringLiteral("Aufgabe löschen?"),
+        QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));
+    if (answer != MessageDialogs::Answer::Yes)
+        return;
+    // Only the task's row goes: its time entries and the project's total stay as they are.
+    dataset().deleteRecord();
+}
+
+bool TaskList::ToDoGridGetCellColor(int row) const {
+    const int columns = int(grid()->columnLayout().size());
+    for (int position = 1; position <= columns; ++position) {
+        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
+            return !grid()->cellText(row, position).isEmpty();
+    }
+    return false;
 }

@@ -38,7 +38,29 @@ void EffortTotals::writeTaskTotal(int anr, double total) {
     tasks.post();
 }
 
-void EffortTotals::update(const QList<int>& tasks) {
+void EffortTotals::writeProjectTotal(int nr, const QString& total) {
+    Dataset& projects = m_dm.Projekte;
+    const bool current = projects.active() && projects.recNo() >= 0 &&
+                         projects.fieldByName(QStringLiteral("Nr")).asInteger() == nr;
+    Dataset own(m_dm.ADOConnection1, QStringLiteral("Projektsumme"));
+    if (!current) {
+        own.setSql(QStringLiteral("Select * from Projects where Nr=") + QString::number(nr));
+        own.open();
+        if (own.isEmpty())
+            return;
+    }
+    Dataset& row = current ? projects : own;
+    row.edit();
+    try {
+        row.fieldByName(QStringLiteral("GesamtZeit")).setAsString(total);
+        row.post();
+    } catch (...) {
+        row.cancel();
+        throw;
+    }
+}
+
+void EffortTotals::update(const QList<int>& tasks, int project) {
     QList<int> done;
     for (const int anr : tasks) {
         if (anr == 0 || done.contains(anr))
@@ -60,17 +82,6 @@ void EffortTotals::update(const QList<int>& tasks) {
     if (!done.isEmpty() && m_rerunTaskList)
         m_rerunTaskList();
 
-    Dataset& projects = m_dm.Projekte;
-    if (!projects.active() || projects.recNo() < 0)
-        return;
-    const int nr = projects.fieldByName(QStringLiteral("Nr")).asInteger();
-    const QString total = showtime(projectSum(nr));
-    projects.edit();
-    try {
-        projects.fieldByName(QStringLiteral("GesamtZeit")).setAsString(total);
-        projects.post();
-    } catch (...) {
-        projects.cancel();
-        throw;
-    }
+    if (project != 0)
+        writeProjectTotal(project, showtime(projectSum(project)));
 }

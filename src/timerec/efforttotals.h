@@ -18,10 +18,11 @@ public:
 
     // The totals of the given tasks (0 means no task; a number twice counts once; a number of no
     // existing task is skipped, no row is ever created), then the task list's re-run when there
-    // was a task, then the total of the open project (the current row of Projekte).
+    // was a task, then the total of the entry's project. That is the open project (the current
+    // row of Projekte, which shows the new total at once); should the project list have been
+    // re-run meanwhile, the project's own row is written instead, never another's.
     // Throws DataError; the steps after a failing one are not carried out.
-    void update(const QList<int>& tasks);
-    void update(int task) { update(QList<int>{task}); }
+    void update(const QList<int>& tasks, int project);
 
     // The sum of Aufwand of the entries with the given task or project, in days.
     double taskSum(int anr);
@@ -30,6 +31,7 @@ public:
 private:
     double sum(const QString& condition);
     void writeTaskTotal(int anr, double total);
+    void writeProjectTotal(int nr, const QString& total);
 
     Tdm& m_dm;
     std::function<void()> m_rerunTaskList;

@@ -6,6 +6,7 @@
 #include "lists/boundcontrols.h"
 #include "masterdata/entryfocus.h"
 #include "masterdata/lookupfield.h"
+#include "platform/clock.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "timerec/periodfields.h"
@@ -198,7 +199,7 @@ void TForm6::newEntry() {
     times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
     {
         QScopedValueRollback<bool> filling(m_filling, true);
-        const QString today = DateTimeValue::shortDateText(QDate::currentDate());
+        const QString today = DateTimeValue::shortDateText(Clock::today());
         DatumVon->setText(today);
         DatumBis->setText(today);
         AdvDateTimePicker1->setDayFraction(0);
@@ -401,8 +402,9 @@ bool TForm6::storeEntry() {
     else if (task.found)
         taskTitle.setAsString(task.title);
 
+    const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
     times.post();
-    m_totals.update({anr, m_removedTask, m_openedTask});
+    m_totals.update({anr, m_removedTask, m_openedTask}, project);
     return true;
 }
 

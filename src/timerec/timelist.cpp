@@ -97,8 +97,9 @@ void TimeList::BTN_DelTimeClick() {
     Dataset& times = dataset();
     Field task = times.fieldByName(QStringLiteral("AID"));
     const int anr = task.isNull() ? 0 : task.asInteger();
+    const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
     times.deleteRecord();
-    m_editor->effortTotals().update(anr);
+    m_editor->effortTotals().update({anr}, project);
 }
 
 namespace {

@@ -3,65 +3,53 @@
 #include "app/mainwindow.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "projects/deletionwindow.h"
+#include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
+#include "seed.h"
+#include "tasks/taskeditor.h"
 #include "timerec/timeentryeditor.h"
 
 #include <QDate>
 
 namespace {
 
-void set(Dataset& data, const char* column, const QString& text) {
-    data.fieldByName(QLatin1String(column)).setAsString(text);
-}
-
-void setDate(Dataset& data, const char* column, const QDate& date) {
-    data.fieldByName(QLatin1String(column)).setAsDateTime(DateTimeValue::fromDate(date));
-}
-
 int addProject(Dataset& p, const QString& number, const QString& title, int done, int archived,
                const QString& remarks) {
-    p.append();
-    set(p, "Pojektnummer", number);
-    set(p, "Bezeichnung", title);
-    set(p, "Typ", QStringLiteral("Intern"));
-    set(p, "Auftraggeber", QStringLiteral("Müller GmbH"));
-    set(p, "KatBez", QStringLiteral("Entwicklung"));
-    set(p, "PrioBez", QStringLiteral("hoch"));
-    set(p, "Status", QStringLiteral("in Arbeit"));
-    set(p, "Verantw", QStringLiteral("Anna Schmidt"));
-    setDate(p, "Von", QDate(2009, 3, 1));
-    setDate(p, "Bis", QDate(2009, 12, 31));
-    p.fieldByName(QStringLiteral("ErledigtP")).setAsInteger(done);
-    p.fieldByName(QStringLiteral("Archiv")).setAsInteger(archived);
-    set(p, "Budget", QStringLiteral("1500,5"));
-    set(p, "benBudget", QStringLiteral("300"));
-    set(p, "Pauschalpreis", QStringLiteral("999,99"));
-    set(p, "Gesamtkm", QStringLiteral("120 km"));
-    set(p, "GesamtZeit", QStringLiteral("12:30"));
-    set(p, "Beschreibung", remarks);
-    p.post();
-    return p.fieldByName(QStringLiteral("Nr")).asInteger();
+    return Seed::project(p, {{"Pojektnummer", number},
+                             {"Bezeichnung", title},
+                             {"Typ", "Intern"},
+                             {"Auftraggeber", "Müller GmbH"},
+                             {"KatBez", "Entwicklung"},
+                             {"PrioBez", "hoch"},
+                             {"Status", "in Arbeit"},
+                             {"Verantw", "Anna Schmidt"},
+                             {"Von", QDate(2009, 3, 1)},
+                             {"Bis", QDate(2009, 12, 31)},
+                             {"ErledigtP", done},
+                             {"Archiv", archived},
+                             {"Budget", "1500,5"},
+                             {"benBudget", "300"},
+                             {"Pauschalpreis", "999,99"},
+                             {"Gesamtkm", "120 km"},
+                             {"GesamtZeit", "12:30"},
+                             {"Beschreibung", remarks}});
 }
 
 void addTask(Dataset& a, int project, const QString& title, bool done) {
-    a.append();
-    a.fieldByName(QStringLiteral("AProjectnr")).setAsInteger(project);
-    set(a, "ABezeichnung", title);
-    set(a, "ABeschreibung", title + QStringLiteral(":\n\tDetails"));
-    setDate(a, "AVon", QDate(2009, 3, 2));
-    if (done)
-        setDate(a, "AErledigt", QDate(2009, 3, 20));
-    a.post();
+    Seed::task(a, project,
+               {{"ABezeichnung", title},
+                {"ABeschreibung", title + QStringLiteral(":\n\tDetails")},
+                {"AVon", QDate(2009, 3, 2)},
+                {"AErledigt", done ? QVariant(QDate(2009, 3, 20)) : QVariant()}});
 }
 
 void addTime(Dataset& t, int project, const QString& title) {
-    t.append();
-    t.fieldByName(QStringLiteral("PRID")).setAsInteger(project);
-    set(t, "Bezeichnung", title);
-    set(t, "Beschreibung", title + QStringLiteral(" erledigt"));
-    setDate(t, "VonDatum", QDate(2009, 3, 5));
-    setDate(t, "BisDatum", QDate(2009, 3, 5));
-    t.post();
+    Seed::timeEntry(t, project,
+                    {{"Bezeichnung", title},
+                     {"Beschreibung", title + QStringLiteral(" erledigt")},
+                     {"VonDatum", QDate(2009, 3, 5)},
+                     {"BisDatum", QDate(2009, 3, 5)}});
 }
 
 } // namespace
@@ -126,8 +114,14 @@ RunningProgram::RunningProgram(TestEnvironment& env)
     m_editor = new TForm3(*m_dm, m_window.get());
     Dialogs dialogs;
     dialogs.projectEditor = m_editor;
+    m_taskEditor = new TForm5(*m_dm, m_window.get());
+    dialogs.taskEditor = m_taskEditor;
     m_timeEditor = new TForm6(*m_dm, m_window.get());
     dialogs.timeEditor = m_timeEditor;
+    m_newFolder = new TForm4(m_window.get());
+    dialogs.newFolderDialog = m_newFolder;
+    m_deletionWindow = new TPRDelete(m_window.get());
+    dialogs.deletionWindow = m_deletionWindow;
     m_window->attach(*m_dm, dialogs);
 }
 

@@ -6,6 +6,9 @@
 #include <memory>
 
 class TForm3;
+class TForm4;
+class TPRDelete;
+class TForm5;
 class TForm6;
 class TTMSForm1;
 class Tdm;
@@ -38,7 +41,10 @@ public:
     TTMSForm1& window() { return *m_window; }
     Tdm& dm() { return *m_dm; }
     TForm3& editor() { return *m_editor; }
+    TForm5& taskEditor() { return *m_taskEditor; }
     TForm6& timeEditor() { return *m_timeEditor; }
+    TForm4& newFolderDialog() { return *m_newFolder; }
+    TPRDelete& deletionWindow() { return *m_deletionWindow; }
     QString programFolder() const { return m_programFolder; }
 
     template <typename W = QWidget> W* find(const QString& name);
@@ -48,7 +54,10 @@ private:
     std::unique_ptr<TTMSForm1> m_window;
     std::unique_ptr<Tdm> m_dm;
     TForm3* m_editor = nullptr;
+    TForm5* m_taskEditor = nullptr;
     TForm6* m_timeEditor = nullptr;
+    TForm4* m_newFolder = nullptr;
+    TPRDelete* m_deletionWindow = nullptr;
 };
 
 // The database folder as the machine scope's DBPath.

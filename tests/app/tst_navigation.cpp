@@ -1,3 +1,4 @@
+#include "app/colourschemes.h"
 #include "app/mainwindow.h"
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
@@ -14,6 +15,7 @@
 #include "tasks/tasklist.h"
 #include "timerec/timelist.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
@@ -98,6 +100,7 @@ private slots:
     void savedProjectShowsOnDetails();
     void pagesFitTheDefaultSize();
     void openingWithAnEmptyList();
+    void colourSchemeReachesEveryWindow();
 };
 
 void NavigationTest::toolBars() {
@@ -773,4 +776,27 @@ void NavigationTest::openingWithAnEmptyList() {
 }
 
 ORBENTA_TEST_MAIN(NavigationTest)
+// A scheme reaches the main window, its dialogs and a dialog made only afterwards; a number
+// without a scheme changes nothing.
+void NavigationTest::colourSchemeReachesEveryWindow() {
+    Started s;
+    QVERIFY(s.start());
+    const QColor design = colourScheme(0)->panel;
+    const QColor olive = colourScheme(5)->panel;
+    QCOMPARE(s.window().palette().color(QPalette::Window), design);
+
+    s.window().setfarbschema(5);
+    QDialog later;
+    for (QWidget* window :
+         {static_cast<QWidget*>(&s.window()), static_cast<QWidget*>(&s.program->editor()),
+          static_cast<QWidget*>(&later)})
+        QCOMPARE(window->palette().color(QPalette::Window), olive);
+    QCOMPARE(ListGrid::applicationLook(), GridLook());
+
+    s.window().setfarbschema(7);
+    QCOMPARE(later.palette().color(QPalette::Window), olive);
+    s.window().setfarbschema(0);
+    QCOMPARE(later.palette().color(QPalette::Window), design);
+}
+
 #include "tst_navigation.moc"

@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 
 bool RecordingShell::openDocument(const QString& path) {
     m_opened << path;
@@ -34,6 +36,11 @@ void resetDialogs() {
 } // namespace
 
 void OrbentaTest::prepareRun(const QString& settingsFolder) {
+    // Qt's own files stay out of the home folder: the file dialog's history and every other
+    // setting Qt keeps go to the run's folder, caches and data to Qt's test locations.
+    QStandardPaths::setTestModeEnabled(true);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder + QStringLiteral("/qt"));
     resetDialogs();
     SettingsStore::setLocations(settingsFolder + QStringLiteral("/machine/Orbenta.json"),
                                 settingsFolder + QStringLiteral("/user/Orbenta.json"));

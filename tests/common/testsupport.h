@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/filedialogs.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
@@ -74,10 +75,19 @@ private:
     ShellServices* m_oldShell;
 };
 
+// Fixes the program's clock for as long as it lives.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& moment) { Clock::setNow(moment); }
+    ~FixedClock() { Clock::setNow(QDateTime()); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
+
 namespace OrbentaTest {
 // Before any test runs: dialogs answer by script (an exception from an event handler becomes a
-// recorded message, never a box waiting for a click) and the settings point into a temporary
-// folder, never at the machine's own.
+// recorded message, never a box waiting for a click), the settings point into a temporary
+// folder, never at the machine's own, and so does everything Qt keeps in the home folder.
 void prepareRun(const QString& settingsFolder);
 } // namespace OrbentaTest
 

@@ -519,12 +519,18 @@ void TestDataset::failingControlStopsPost() {
     typen.setSql("Select * From Typen");
     typen.open();
     typen.append();
-    bool fail = true;
-    connect(typen.dataSource(), &DataSource::updateRecord, &typen, [&] {
-        typen.fieldByName("Bezeichnung").setAsString("vom Feld");
-        if (fail)
-            throw DataError("»x« ist keine gültige Zahl.");
-    });
+    struct Control : RecordWriter {
+        Dataset& typen;
+        bool fail = true;
+        explicit Control(Dataset& d) : typen(d) {}
+        void writeRecord() override {
+            typen.fieldByName("Bezeichnung").setAsString("vom Feld");
+            if (fail)
+                throw DataError("»x« ist keine gültige Zahl.");
+        }
+    } control(typen);
+    typen.dataSource()->addWriter(&control);
+    bool& fail = control.fail;
     QVERIFY_THROWS_EXCEPTION(DataError, typen.post());
     QCOMPARE(typen.state(), Dataset::State::Insert);
     QCOMPARE(db.read("Select count(*) as n From Typen", "n"), QString("0"));

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void parseDate();
     void parseTime_data();
     void parseTime();
+    void daylightSavingChanges_data();
+    void daylightSavingChanges();
     void displayTexts_data();
     void displayTexts();
     void formats_data();
@@ -159,6 +161,44 @@ void TestValues::parseTime() {
         QCOMPARE(std::llround(*time * 86400), seconds);
     const auto value = DateTimeValue::parseDateTime(text, QDate(2026, 12, 11));
     QCOMPARE(value ? DateTimeValue::displayText(*value) : QString(), dateTime);
+}
+
+void TestValues::daylightSavingChanges_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("seconds"); // of the day, as typed
+    const QDate spring(2026, 3, 29), autumn(2026, 10, 25);
+    QTest::newRow("spring, before the change") << "29.03.2026 01:59:59" << spring << 7199;
+    QTest::newRow("spring, the hour the clocks skip") << "29.03.2026 02:30" << spring << 9000;
+    QTest::newRow("spring, after the change") << "29.03.2026 03:00" << spring << 10800;
+    QTest::newRow("autumn, the hour that comes twice") << "25.10.2026 02:30" << autumn << 9000;
+    QTest::newRow("autumn, midnight") << "25.10.2026" << autumn << 0;
+    QTest::newRow("autumn, late evening") << "25.10.2026 23:59:59" << autumn << 86399;
+}
+
+// Dates and times are wall-clock values: the nights the clocks change move none of them, in
+// whatever time zone the program runs.
+void TestValues::daylightSavingChanges() {
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(int, seconds);
+    const auto value = DateTimeValue::parseDateTime(text, QDate(2026, 12, 11));
+    QVERIFY(value);
+    QCOMPARE(DateTimeValue::toDate(*value), date);
+    QCOMPARE(std::llround((*value - DateTimeValue::fromDate(date)) * 86400), seconds);
+    const QString shown = DateTimeValue::displayText(*value);
+    QCOMPARE(DateTimeValue::parseDateTime(shown, QDate(2026, 12, 11)), value);
+    QCOMPARE(DateTimeValue::formatted(*value, QStringLiteral("dd.mm.yyyy hh:mm:ss")),
+             date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+                 QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")));
+    // A period over the night of the change is as long as the clock faces say.
+    const double before = *DateTimeValue::parseDateTime(
+        date.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 22:00"));
+    const int length = 2 * 3600 + seconds;
+    QCOMPARE(std::llround((*value - before) * 86400), length);
+    QCOMPARE(showtime(*value - before), QString("%1:%2")
+                                            .arg(length / 3600, 2, 10, QLatin1Char('0'))
+                                            .arg(length / 60 % 60, 2, 10, QLatin1Char('0')));
 }
 
 void TestValues::displayTexts_data() {

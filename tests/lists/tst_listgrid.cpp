@@ -1,8 +1,10 @@
 #include "data/tdm.h"
+#include "lists/boundcontrols.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "lists/searchbar.h"
 #include "projects/projectlist.h"
+#include "seed.h"
 #include "tasks/followuplist.h"
 #include "tasks/tasklist.h"
 #include "testsupport.h"
@@ -71,6 +73,9 @@ private Q_SLOTS:
     void calculatedColumnSortsBySource();
     void movedColumnSortsByItsField();
     void gridFollowsTheCursor();
+    void gridsDrawInTheLookOfTheScheme();
+    void leavingARowThatCannotBePosted_data();
+    void leavingARowThatCannotBePosted();
     void pageKeysWithCtrlReachTheWindow();
     void titleAndSearchBarTexts_data();
     void titleAndSearchBarTexts();
@@ -88,31 +93,16 @@ private:
 };
 
 int TestListGrid::addProject(const QString& title, int archiv) {
-    Dataset& p = m_dm->Projekte;
-    p.append();
-    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(title);
-    p.fieldByName(QStringLiteral("Archiv")).setAsInteger(archiv);
-    p.post();
-    return p.fieldByName(QStringLiteral("Nr")).asInteger();
+    return Seed::project(m_dm->Projekte, {{"Bezeichnung", title}, {"Archiv", archiv}});
 }
 
 void TestListGrid::addTask(int project, const QString& title, double effort) {
-    Dataset& a = m_dm->Aufgaben;
-    a.append();
-    a.fieldByName(QStringLiteral("AProjectnr")).setAsInteger(project);
-    a.fieldByName(QStringLiteral("ABezeichnung")).setAsString(title);
-    a.fieldByName(QStringLiteral("AGesamtZeit")).setAsDateTime(effort);
-    a.fieldByName(QStringLiteral("AWV")).setAsDateTime(40000);
-    a.post();
+    Seed::task(m_dm->Aufgaben, project,
+               {{"ABezeichnung", title}, {"AGesamtZeit", effort}, {"AWV", 40000.0}});
 }
 
 void TestListGrid::addTime(int project, const QString& title, double effort) {
-    Dataset& t = m_dm->Time;
-    t.append();
-    t.fieldByName(QStringLiteral("PRID")).setAsInteger(project);
-    t.fieldByName(QStringLiteral("Bezeichnung")).setAsString(title);
-    t.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(effort);
-    t.post();
+    Seed::timeEntry(m_dm->Time, project, {{"Bezeichnung", title}, {"Aufwand", effort}});
 }
 
 void TestListGrid::init() {
@@ -149,6 +139,7 @@ void TestListGrid::init() {
 }
 
 void TestListGrid::cleanup() {
+    ListGrid::setApplicationLook(GridLook());
     m_projects.reset();
     m_window.reset();
     m_dm.reset();
@@ -425,6 +416,99 @@ void TestListGrid::gridFollowsTheCursor() {
     QCOMPARE(p.recNo(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(grid->cellText(1, 2), after);
+}
+
+// The selection and the done bars take the colours of the look every grid shares; a grid made
+// later starts in it.
+void TestListGrid::gridsDrawInTheLookOfTheScheme() {
+    Dataset& p = m_dm->Projekte;
+    p.moveTo(1);
+    p.edit();
+    p.fieldByName(QStringLiteral("ErledigtP")).setAsInteger(100);
+    p.post();
+    p.first();
+
+    GridLook look;
+    look.upperFrom = look.upperTo = QColor(0x10, 0x80, 0x20);
+    look.lowerFrom = look.lowerTo = QColor(0x20, 0x30, 0x90);
+    look.doneBar = QColor(0x90, 0x10, 0x60);
+    ListGrid::setApplicationLook(look);
+    TaskList later(*m_dm, m_window.get());
+    QCOMPARE(later.grid()->applicationLook(), look);
+
+    ListGrid* grid = m_projects->grid();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect selected = grid->visualRect(grid->model()->index(0, 2));
+    QCOMPARE(image.pixelColor(selected.left() + 1, selected.top() + 1), look.upperFrom);
+    QCOMPARE(image.pixelColor(selected.left() + 1, selected.bottom() - 1), look.lowerTo);
+    const int doneSection = grid->horizontalHeader()->logicalIndex(4);
+    QCOMPARE(grid->fieldAt(4), QStringLiteral("ErledigtP"));
+    const QRect done = grid->visualRect(grid->model()->index(1, doneSection));
+    QCOMPARE(image.pixelColor(done.left() + 5, done.center().y()), look.doneBar);
+
+    // Back in the design's look: the design's orange.
+    ListGrid::setApplicationLook(GridLook());
+    const QImage design = grid->viewport()->grab().toImage();
+    const QColor lower = design.pixelColor(selected.left() + 1, selected.bottom() - 1);
+    QVERIFY2(qAbs(lower.red() - 0xC8) <= 8 && qAbs(lower.green() - 0x7D) <= 8,
+             qPrintable(lower.name()));
+}
+
+void TestListGrid::leavingARowThatCannotBePosted_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("right");
+
+    QTest::newRow("text too long")
+        << "Gesamtkm" << QString(51, QLatin1Char('x'))
+        << "Der Text für das Feld »Gesamtkm« ist zu lang (höchstens 50 Zeichen)."
+        << "120 km";
+    QTest::newRow("no amount") << "Budget"
+                               << "zwölf"
+                               << "»zwölf« ist kein gültiger Betrag für das Feld »Budget«."
+                               << "12";
+}
+
+// A bound control's text that is no value of its field stops the move to another row: the user
+// reads why in the "Orbenta" box, the row stays edited with the text as typed, and the grid
+// stays on it. Put right, the row is left as asked.
+void TestListGrid::leavingARowThatCannotBePosted() {
+    QFETCH(QString, field);
+    QFETCH(QString, wrong);
+    QFETCH(QString, message);
+    QFETCH(QString, right);
+    Dataset& p = m_dm->Projekte;
+    ListGrid* grid = m_projects->grid();
+    BoundLineEdit edit(m_window.get());
+    edit.bind(m_dm->ProjekteDS(), field);
+    p.first();
+    p.edit();
+    edit.setText(wrong);
+
+    const QPoint third = grid->visualRect(grid->model()->index(2, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+    const QList<MessageDialogs::Shown> shown = m_env->dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, MessageDialogs::Kind::Message);
+    QCOMPARE(shown.first().title, QStringLiteral("Orbenta"));
+    QCOMPARE(shown.first().text, message);
+    QCOMPARE(p.state(), Dataset::State::Edit);
+    QCOMPARE(p.recNo(), 0);
+    QCOMPARE(edit.text(), wrong);
+    // The click's own selection is put right once the click is done.
+    QTRY_VERIFY(grid->selectionModel()->isRowSelected(0, QModelIndex()));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(!grid->selectionModel()->isRowSelected(2, QModelIndex()));
+
+    edit.setText(right);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+    QCOMPARE(m_env->dialogs().shown().size(), 1);
+    QCOMPARE(p.state(), Dataset::State::Browse);
+    QCOMPARE(p.recNo(), 2);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    p.first();
+    QCOMPARE(p.fieldByName(field).asString(), right);
 }
 
 void TestListGrid::pageKeysWithCtrlReachTheWindow() {

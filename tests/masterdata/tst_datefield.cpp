@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
 
 using Answer = MessageDialogs::Answer;
 
@@ -132,12 +133,21 @@ void DateFieldTest::calendarPicksDay_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("shown"); // the day the calendar opens on
+    QTest::addColumn<QDate>("shown");   // the day the calendar opens on
+    QTest::addColumn<QDateTime>("now"); // the clock's; invalid: the machine's
     const QDate today = QDate::currentDate();
     QTest::newRow("F4 on a date") << int(Qt::Key_F4) << Qt::KeyboardModifiers() << "28.2.20"
-                                  << QDate(2020, 2, 28);
+                                  << QDate(2020, 2, 28) << QDateTime();
     QTest::newRow("Alt+Down on no date")
-        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << "bald" << today;
+        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << "bald" << today
+        << QDateTime();
+    // Picking across the nights the clocks change.
+    QTest::newRow("F4 before the spring change")
+        << int(Qt::Key_F4) << Qt::KeyboardModifiers() << "27.3.2026" << QDate(2026, 3, 27)
+        << QDateTime();
+    QTest::newRow("Alt+Down on no date, at the autumn change")
+        << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << "bald"
+        << QDate(2026, 10, 24) << QDateTime(QDate(2026, 10, 24), QTime(23, 30));
 }
 
 void DateFieldTest::calendarPicksDay() {
@@ -145,6 +155,10 @@ void DateFieldTest::calendarPicksDay() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, typed);
     QFETCH(QDate, shown);
+    QFETCH(QDateTime, now);
+    std::optional<FixedClock> clock;
+    if (now.isValid())
+        clock.emplace(now);
 
     Window w;
     QVERIFY(w.ready());

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -32,13 +33,15 @@ struct Files {
     ProjectFilesPage* page = nullptr;
     std::unique_ptr<TForm4> newFolder;
     QString outside = env.rootFolder() + "/draussen";
-    QString trash = env.rootFolder() + "/xdg/Trash";
+    QString trash;
 
     Files() {
         // The trash in home is used for files on home's volume: both lie in the test's folder.
+        // In Qt's test mode the data folder, and with it the trash, lies below HOME.
         qputenv("HOME", QFile::encodeName(env.rootFolder()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(env.rootFolder() + "/xdg"));
-        QDir().mkpath(env.rootFolder() + "/xdg");
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QDir().mkpath(data);
+        trash = data + "/Trash";
         env.connectDataModule(dm);
         dm.setFirstShow(false);
         dm.Projekte.setSql(ProjectList::AllProjects);
@@ -56,10 +59,7 @@ struct Files {
         writeFile(outside + "/Archiv/alt.txt", "alt");
         window.show();
     }
-    ~Files() {
-        qputenv("HOME", home);
-        qunsetenv("XDG_DATA_HOME");
-    }
+    ~Files() { qputenv("HOME", home); }
 
     int addProject(const QString& number, const QString& title = "Projekt") {
         Dataset& p = dm.Projekte;

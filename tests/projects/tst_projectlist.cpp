@@ -3,6 +3,7 @@
 #include "lists/listpanel.h"
 #include "lists/searchbar.h"
 #include "projects/projectlist.h"
+#include "seed.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -72,11 +73,7 @@ private:
 };
 
 void TestProjectList::addProject(const QString& title, int archiv) {
-    Dataset& p = m_dm->Projekte;
-    p.append();
-    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(title);
-    p.fieldByName(QStringLiteral("Archiv")).setAsInteger(archiv);
-    p.post();
+    Seed::project(m_dm->Projekte, {{"Bezeichnung", title}, {"Archiv", archiv}});
 }
 
 void TestProjectList::init() {

@@ -59,6 +59,7 @@ private slots:
     void removingTheTask();
     void taskDoneSinceKeepsItsTitleAndPeriod();
     void unknownTaskCreatesNoRow();
+    void projectListRerunWhileOpen();
 };
 
 void TimeEntryEditorTest::newEntryDefaults() {
@@ -516,6 +517,30 @@ void TimeEntryEditorTest::unknownTaskCreatesNoRow() {
     QCOMPARE(f.stored(QStringLiteral("Select * From Aufgaben"))->recordCount(), tasksBefore);
     QCOMPARE(f.entry(id)->fieldByName(QStringLiteral("AID")).asInteger(), 9999);
     QCOMPARE(f.projectTotal(), QStringLiteral("12:00"));
+}
+
+// The project list re-run while the editor is open (the refresh timer on the overview): the
+// total goes to the entry's own project, not to the row that is current now.
+void TimeEntryEditorTest::projectListRerunWhileOpen() {
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    f.dm.Projekte.close();
+    f.dm.Projekte.setSql(QStringLiteral("Select * from Projects order by Nr"));
+    f.dm.Projekte.open();
+    QCOMPARE(f.dm.Projekte.fieldByName(QStringLiteral("Nr")).asInteger(), f.otherProject);
+    f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
+    f.typeInto("DatumBis", QStringLiteral("24.06.2009"));
+    f.save();
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.projectTotal(), QStringLiteral("24:00"));
+    QCOMPARE(f.stored(QStringLiteral("Select * From Projects where Nr=") +
+                      QString::number(f.otherProject))
+                 ->fieldByName(QStringLiteral("GesamtZeit"))
+                 .asString(),
+             QString());
+    QCOMPARE(f.dm.Projekte.fieldByName(QStringLiteral("GesamtZeit")).asString(), QString());
 }
 
 ORBENTA_TEST_MAIN(TimeEntryEditorTest)

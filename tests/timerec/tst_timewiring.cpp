@@ -1,0 +1,211 @@
+#include "app/navigation.h"
+#include "app/pagetoolbar.h"
+#include "appfixture.h"
+#include "data/tdm.h"
+#include "lists/listgrid.h"
+#include "projects/projectlist.h"
+#include "tasks/tasklist.h"
+#include "timerec/timeentryeditor.h"
+#include "timerec/timelist.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+using Answer = MessageDialogs::Answer;
+
+namespace {
+
+// The program started on the fixture, the overview showing.
+struct Program {
+    TestEnvironment env;
+    FixtureKeys keys;
+    std::unique_ptr<RunningProgram> program;
+
+    bool start(bool withRows = true) {
+        if (withRows)
+            keys = writeFixture(env);
+        else
+            env.createDatabase();
+        storeDbPath(env.databaseFolder());
+        program = std::make_unique<RunningProgram>(env);
+        return program->show() && QTest::qWaitForWindowActive(&window());
+    }
+    TTMSForm1& window() { return program->window(); }
+    Tdm& dm() { return program->dm(); }
+    TForm6& editor() { return program->timeEditor(); }
+    int page() { return window().AdvToolBarPager1()->activePage(); }
+    bool editorShown() {
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == &editor(); });
+    }
+    template <typename W = QWidget> W* field(const char* name) {
+        return editor().findChild<W*>(QLatin1String(name));
+    }
+    void typeInto(const char* name, const QString& text) {
+        QWidget* widget = field(name);
+        widget->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(widget, text);
+    }
+    void save() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }
+    // Moves the current row of the list's dataset to the row whose field has the text.
+    bool select(Dataset& data, const char* column, const QString& text) {
+        const int index = data.fieldIndex(QLatin1String(column));
+        for (int row = 0; row < data.recordCount(); ++row) {
+            if (data.text(row, index) == text) {
+                data.moveTo(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    QAction* entry(QMenu* menu, const QString& caption) {
+        for (QAction* action : menu->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    }
+    QString stored(const QString& sql, const char* column) {
+        Dataset check(dm().ADOConnection1, QStringLiteral("check"));
+        check.setSql(sql);
+        check.open();
+        return check.isEmpty() ? QString() : check.fieldByName(QLatin1String(column)).asString();
+    }
+};
+
+} // namespace
+
+class TimeWiringTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addFromTheOverview();
+    void addFromAnEmptyOverviewDoesNothing();
+    void addFromTheTaskList();
+    void timePageToolBar();
+    void openFromTheTaskList();
+};
+
+void TimeWiringTest::addFromTheOverview() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Jahresabschluss")));
+    QAction* add = p.window().projectList()->PMenu_Functions()->findChild<QAction*>(
+        QStringLiteral("MenuItem8"));
+    QVERIFY(add);
+    add->trigger();
+    QVERIFY(p.editorShown());
+    // Over the overview, for the project selected there; both lists loaded for it.
+    QCOMPARE(p.page(), 0);
+    QCOMPARE(p.editor().windowTitle(),
+             QStringLiteral("Zeiterfassung zu Projekt: 'Jahresabschluss'"));
+    QCOMPARE(p.dm().Time.sql().value(0),
+             QStringLiteral("Select * From PRZeiten where PRID=%1").arg(p.keys.closingProject));
+    QCOMPARE(p.dm().Time.recordCount(), 2); // Sichtung and the new row
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->count(), 1);
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->itemText(0), QStringLiteral("Belege"));
+
+    p.typeInto("DBLUEdit1", QStringLiteral("Abstimmung"));
+    p.typeInto("DatumVon", QStringLiteral("05.03.2009"));
+    p.typeInto("DatumBis", QStringLiteral("06.03.2009"));
+    p.save();
+    QVERIFY(!p.editor().isVisible());
+    QCOMPARE(p.env.dialogs().shown().size(), 0);
+    QCOMPARE(
+        p.stored(QStringLiteral("Select * From PRZeiten where Bezeichnung='Abstimmung'"), "PRID"),
+        QString::number(p.keys.closingProject));
+    // The overview shows the new project total at once.
+    QCOMPARE(p.dm().Projekte.fieldByName(QStringLiteral("GesamtZeit")).asString(),
+             QStringLiteral("24:00"));
+    QCOMPARE(p.dm().Projekte.fieldByName(QStringLiteral("Bezeichnung")).asString(),
+             QStringLiteral("Jahresabschluss"));
+}
+
+void TimeWiringTest::addFromAnEmptyOverviewDoesNothing() {
+    Program p;
+    QVERIFY(p.start(false));
+    QCOMPARE(p.dm().Projekte.recordCount(), 0);
+    p.window()
+        .projectList()
+        ->PMenu_Functions()
+        ->findChild<QAction*>(QStringLiteral("MenuItem8"))
+        ->trigger();
+    QVERIFY(!p.editor().isVisible());
+    QCOMPARE(p.env.dialogs().shown().size(), 0);
+}
+
+void TimeWiringTest::addFromTheTaskList() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Todos);
+    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Umsetzung")));
+    QAction* add =
+        p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"));
+    QVERIFY(add);
+    add->trigger();
+    QVERIFY(p.editorShown());
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->currentText(), QStringLiteral("Umsetzung"));
+    p.typeInto("DatumVon", QStringLiteral("05.03.2009"));
+    p.typeInto("DatumBis", QStringLiteral("05.03.2009"));
+    p.save();
+    QVERIFY(!p.editor().isVisible());
+    QCOMPARE(p.stored(QStringLiteral("Select * From PRZeiten order by ID desc"), "ABezeichnung"),
+             QStringLiteral("Umsetzung"));
+    // The task list was re-run for the project: its open tasks, the new total among them.
+    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks);
+    QCOMPARE(p.page(), int(PageToolBar::Todos));
+}
+
+void TimeWiringTest::timePageToolBar() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Time);
+    QCOMPARE(p.dm().Time.recordCount(), p.keys.webTimeEntries);
+    PageToolBar* bar = p.window().AdvToolBarPager1();
+
+    QTest::mouseClick(bar->BTN_EditTime, Qt::LeftButton);
+    QVERIFY(p.editorShown());
+    QCOMPARE(p.field<QLineEdit>("DBLUEdit1")->text(), QStringLiteral("Besprechung"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!p.editor().isVisible());
+
+    QTest::mouseClick(bar->BTN_AddTime, Qt::LeftButton);
+    QVERIFY(p.editorShown());
+    QCOMPARE(p.dm().Time.state(), Dataset::State::Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!p.editor().isVisible());
+    QCOMPARE(p.dm().Time.recordCount(), p.keys.webTimeEntries);
+
+    p.env.dialogs().scriptAnswers({Answer::Yes});
+    QTest::mouseClick(bar->BTN_DelTime, Qt::LeftButton);
+    QCOMPARE(p.dm().Time.recordCount(), p.keys.webTimeEntries - 1);
+    QCOMPARE(p.env.dialogs().shown().size(), 1);
+    QCOMPARE(p.dm().Projekte.fieldByName(QStringLiteral("GesamtZeit")).asString(),
+             QStringLiteral("00:00"));
+}
+
+void TimeWiringTest::openFromTheTaskList() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Todos);
+    QAction* open =
+        p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung öffnen"));
+    QVERIFY(open);
+    open->trigger();
+    QCOMPARE(p.page(), int(PageToolBar::Time));
+    QCOMPARE(p.dm().Time.recordCount(), p.keys.webTimeEntries);
+    // The time list's own menu goes back to the tasks.
+    p.window()
+        .timeList()
+        ->PMenu_Time()
+        ->findChild<QAction*>(QStringLiteral("Aufgabenffnen3"))
+        ->trigger();
+    QCOMPARE(p.page(), int(PageToolBar::Todos));
+}
+
+ORBENTA_TEST_MAIN(TimeWiringTest)
+#include "tst_timewiring.moc"
