@@ -36,8 +36,11 @@ QAction* entry(const QMenu* menu, const QString& caption) {
     return nullptr;
 }
 
+// The day the tests run on, whatever the machine's clock says.
+const QDate Today(2024, 5, 15);
+
 double daysFromToday(int days) {
-    return DateTimeValue::fromDate(QDate::currentDate().addDays(days));
+    return DateTimeValue::fromDate(Today.addDays(days));
 }
 
 struct Task {
@@ -52,6 +55,9 @@ struct Task {
 // The program on the fixture with follow-up tasks added before it starts: tasks of
 // "Webseite Relaunch", or of the archived "Altprojekt".
 struct Started {
+    explicit Started(QTime timeOfDay = QTime(10, 30)) : clock(QDateTime(Today, timeOfDay)) {}
+
+    FixedClock clock;
     TestEnvironment env;
     FixtureKeys keys;
     std::unique_ptr<RunningProgram> program;
@@ -137,6 +143,7 @@ struct Started {
 class FollowUpListTest : public QObject {
     Q_OBJECT
 private slots:
+    void dueTasks_data();
     void dueTasks();
     void nothingDueHidesThePanel();
     void sortPrefixes();
@@ -150,10 +157,19 @@ private slots:
     void refusedQueryKeepsPanel();
 };
 
-// Due: the follow-up date has come (today's included) and there is no done date; tasks of
-// archived projects too. Ordered by project title without a click.
+void FollowUpListTest::dueTasks_data() {
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::newRow("midnight") << QTime(0, 0);
+    QTest::newRow("morning") << QTime(10, 30);
+    QTest::newRow("last second") << QTime(23, 59, 59);
+}
+
+// Due: the follow-up date has come (today's included, from its first moment to its last) and
+// there is no done date; tasks of archived projects too. Ordered by project title without a
+// click.
 void FollowUpListTest::dueTasks() {
-    Started s;
+    QFETCH(QTime, timeOfDay);
+    Started s(timeOfDay);
     QVERIFY(s.start({{QStringLiteral("heute"), 0},
                      {QStringLiteral("morgen"), 1},
                      {QStringLiteral("gestern erledigt"), -1, true, 100},
@@ -168,7 +184,7 @@ void FollowUpListTest::dueTasks() {
     QCOMPARE(titles.takeFirst(), QStringLiteral("alt"));
     titles.sort();
     QCOMPARE(titles, (QStringList{"gestern 100 Prozent", "heute"}));
-    QVERIFY(s.column(7).contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    QVERIFY(s.column(7).contains(QStringLiteral("15.05.2024")));
     QCOMPARE(s.struckOut(), (QList<bool>{false, false, false}));
     QCOMPARE(s.dm().AWV.sql().last(), QStringLiteral("order by Bezeichnung"));
 }
@@ -180,6 +196,7 @@ void FollowUpListTest::nothingDueHidesThePanel() {
     // The splitter's grip goes with the panel.
     QVERIFY(
         !s.window().findChild<QSplitter*>(QStringLiteral("AdvSplitter1"))->handle(1)->isVisible());
+    QVERIFY(s.dm().AWV.active()); // run at start all the same
     QCOMPARE(s.dm().AWV.recordCount(), 0);
 }
 
@@ -277,7 +294,7 @@ void FollowUpListTest::laterFollowUpStaysUntilF5() {
     s.select(QStringLiteral("verschieben"));
     QTest::keyClick(s.grid(), Qt::Key_Return);
     QVERIFY(s.editorShown());
-    const QString later = QDate::currentDate().addDays(7).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString later = QStringLiteral("22.05.2024");
     s.typeInto("AWV", later);
     s.saveEditor();
     QCOMPARE(s.titles(), (QStringList{"verschieben"}));

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 using Answer = MessageDialogs::Answer;
@@ -145,12 +146,13 @@ void TaskEditorTest::newTaskDefaults() {
     Editor e;
     QVERIFY(e.start());
     QSignalSpy saved(e.form.get(), &TForm5::saved);
+    const FixedClock clock(QDateTime(QDate(2009, 6, 30), QTime(23, 59, 59)));
 
     e.form->newTask(e.taskProject());
     QVERIFY(e.shown());
     QCOMPARE(e.form->windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Webseite'"));
     QCOMPARE(e.form->size(), QSize(729, 511));
-    QCOMPARE(e.text("AVon"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(e.text("AVon"), QStringLiteral("30.06.2009"));
     QCOMPARE(e.text("ABis"), QString());
     QCOMPARE(e.text("AWV"), QString());
     QCOMPARE(e.text("AErledigt"), QString());
@@ -178,7 +180,7 @@ void TaskEditorTest::newTaskDefaults() {
     QCOMPARE(tasks->fieldByName(QStringLiteral("AVermerk")).asString(), QStringLiteral("dringend"));
     QCOMPARE(tasks->fieldByName(QStringLiteral("ABeschreibung")).asString(),
              QStringLiteral("Startseite\nImpressum"));
-    QCOMPARE(storedDate(*tasks, "AVon"), QDate::currentDate());
+    QCOMPARE(storedDate(*tasks, "AVon"), QDate(2009, 6, 30));
     QCOMPARE(tasks->fieldByName(QStringLiteral("AVon")).asDateTime(),
              std::floor(tasks->fieldByName(QStringLiteral("AVon")).asDateTime()));
     for (const char* empty : {"ABis", "AWV", "AErledigt", "AGesamtZeit", "APrio", "ADelegiertID"})
@@ -555,6 +557,19 @@ void TaskEditorTest::remarksLook() {
             underlined = range.format.foreground().color() == QColor(Qt::blue);
     }
     QVERIFY(underlined);
+
+    // A tab spans as many characters as the tab stop option says.
+    memo->setPlainText(QStringLiteral("\tx"));
+    const auto tabWidth = [&e, memo](int chars) {
+        e.form->setRemarkTabWidth(chars);
+        QTextCursor cursor(memo->document());
+        const int start = memo->cursorRect(cursor).left();
+        cursor.setPosition(1);
+        return memo->cursorRect(cursor).left() - start;
+    };
+    const qreal charWidth = QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char('x'));
+    QVERIFY(qAbs(tabWidth(8) - 8 * charWidth) <= 1);
+    QVERIFY(qAbs(tabWidth(3) - 3 * charWidth) <= 1);
     e.save();
 }
 

@@ -142,6 +142,7 @@ private slots:
     void addEditAndF5();
     void addFromOverview_data();
     void addFromOverview();
+    void openFromOverview_data();
     void openFromOverview();
     void openFromTimePage();
     void editOnEmptyListDoesNothing();
@@ -294,13 +295,18 @@ void TaskListTest::addFromOverview() {
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 
+void TaskListTest::openFromOverview_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("popup menu") << "PMenue_Uebersicht";
+    QTest::newRow("functions menu") << "PMenu_Functions";
+}
+
 void TaskListTest::openFromOverview() {
+    QFETCH(QString, menu);
     Started s;
     QVERIFY(s.start());
     s.select(s.keys.closingProject);
-    entry(s.window().findChild<QMenu*>(QStringLiteral("PMenue_Uebersicht")),
-          QStringLiteral("Aufgaben öffnen"))
-        ->trigger();
+    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgaben öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Todos));
     QCOMPARE(s.titles(), (QStringList{"Belege"}));
     QCOMPARE(s.window().windowTitle(), QStringLiteral("Orbenta - Jahresabschluss"));
