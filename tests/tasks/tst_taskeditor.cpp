@@ -152,6 +152,9 @@ void TaskEditorTest::newTaskDefaults() {
     QVERIFY(e.shown());
     QCOMPARE(e.form->windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Webseite'"));
     QCOMPARE(e.form->size(), QSize(729, 511));
+    QCOMPARE(e.form->minimumSize(), e.form->maximumSize());
+    QVERIFY(!(e.form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                       Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
     QCOMPARE(e.text("AVon"), QStringLiteral("30.06.2009"));
     QCOMPARE(e.text("ABis"), QString());
     QCOMPARE(e.text("AWV"), QString());

@@ -225,10 +225,13 @@ void TaskListTest::addEditAndF5() {
     clickHeader(s.grid(), 1); // by title
     QCOMPARE(s.titles(), (QStringList{"Entwurf", "Umsetzung"}));
 
+    QVERIFY(!s.editor().isVisible()); // made at start, hidden until used
     QTest::mouseClick(s.window().AdvToolBarPager1()->BTN_AddTodo, Qt::LeftButton);
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Webseite Relaunch'"));
     QCOMPARE(s.editor().windowModality(), Qt::WindowModal);
+    QVERIFY((s.editor().frameGeometry().center() - s.window().frameGeometry().center())
+                .manhattanLength() <= 4);
     s.typeInto("ABezeichnung", QStringLiteral("Abnahme"));
     s.saveEditor();
     QVERIFY(!s.editor().isVisible());
