@@ -152,9 +152,14 @@ void TaskList::BTN_AddTodoClick() {
 }
 
 void TaskList::Aufgabehinzufgen1Click() {
-    // Whatever rows Aufgaben holds, the new one belongs to the project selected.
-    if (!dataset().active())
-        dataset().open();
+    // Whatever rows Aufgaben holds, the new one belongs to the project selected. Closed, it
+    // is opened on no rows: the overview shows none of them, and at start its text would read
+    // every task of every project.
+    Dataset& tasks = dataset();
+    if (!tasks.active()) {
+        tasks.setSql(QStringLiteral("Select * From Aufgaben where Anr is null"));
+        tasks.open();
+    }
     BTN_AddTodoClick();
 }
 

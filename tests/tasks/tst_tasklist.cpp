@@ -295,6 +295,9 @@ void TaskListTest::addFromOverview() {
                            QString::number(s.keys.closingProject) +
                            QStringLiteral(" and ABezeichnung='Steuerberater anrufen'")),
              1);
+    // Closed before, it was opened without reading every task.
+    if (!tasksOpenBefore)
+        QCOMPARE(s.dm().Aufgaben.recordCount(), 1);
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 
