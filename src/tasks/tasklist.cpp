@@ -146,8 +146,14 @@ void TaskList::AdvOfficeCheckBox1Click() {
     showaufgaben();
 }
 
+bool TaskList::hasCurrentProject() const {
+    const Dataset& projects = m_dm.Projekte;
+    return projects.active() && projects.recNo() >= 0;
+}
+
 void TaskList::BTN_AddTodoClick() {
-    if (m_editor)
+    // Without a project the task would belong to none and no list would ever show it.
+    if (m_editor && hasCurrentProject())
         m_editor->newTask(TaskProject::fromCurrentRow(m_dm.Projekte));
 }
 
@@ -156,6 +162,8 @@ void TaskList::Aufgabehinzufgen1Click() {
     // is opened on no rows: the overview shows none of them, and at start its text would read
     // every task of every project.
     Dataset& tasks = dataset();
+    if (!hasCurrentProject())
+        return;
     if (!tasks.active()) {
         tasks.setSql(QStringLiteral("Select * From Aufgaben where Anr is null"));
         tasks.open();

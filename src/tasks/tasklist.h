@@ -46,7 +46,7 @@ public:
 
     // The check box: all tasks of the current project or the open ones; the order stays.
     void AdvOfficeCheckBox1Click();
-    // A new task of the current project in the editor.
+    // A new task of the current project in the editor; nothing without a project.
     void BTN_AddTodoClick();
     // The same from the overview, for the project selected there.
     void Aufgabehinzufgen1Click();
@@ -71,6 +71,7 @@ Q_SIGNALS:
 private:
     void buildMenu();
     int currentProjectNr() const;
+    bool hasCurrentProject() const;
 
     Tdm& m_dm;
     TForm5* m_editor = nullptr;

@@ -142,6 +142,8 @@ private slots:
     void addEditAndF5();
     void addFromOverview_data();
     void addFromOverview();
+    void addWithoutProjectDoesNothing_data();
+    void addWithoutProjectDoesNothing();
     void openFromOverview_data();
     void openFromOverview();
     void openFromTimePage();
@@ -298,6 +300,30 @@ void TaskListTest::addFromOverview() {
     // Closed before, it was opened without reading every task.
     if (!tasksOpenBefore)
         QCOMPARE(s.dm().Aufgaben.recordCount(), 1);
+    QCOMPARE(s.env.dialogs().shown().size(), 0);
+}
+
+void TaskListTest::addWithoutProjectDoesNothing_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("popup menu") << "PMenue_Uebersicht";
+    QTest::newRow("functions menu") << "PMenu_Functions";
+}
+
+// With no project in the list a new task would belong to none, and no list would show it.
+void TaskListTest::addWithoutProjectDoesNothing() {
+    QFETCH(QString, menu);
+    Started s;
+    QVERIFY(s.start());
+    s.dm().ADOConnection1.execute(QStringLiteral("delete from Projects"));
+    QTest::keyClick(s.window().projectList()->grid(), Qt::Key_F5);
+    QCOMPARE(s.dm().Projekte.recordCount(), 0);
+    const int before = s.storedCount(QStringLiteral("Select * From Aufgaben"));
+
+    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    QVERIFY(!s.editor().isVisible());
+    QVERIFY(s.window().isActiveWindow());
+    QVERIFY(!s.dm().Aufgaben.active() || s.dm().Aufgaben.state() == Dataset::State::Browse);
+    QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben")), before);
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 
