@@ -9,6 +9,7 @@
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
 #include "tasks/taskeditor.h"
+#include "tasks/tasklist.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+
+#include <algorithm>
 
 using Answer = MessageDialogs::Answer;
 
@@ -155,6 +158,8 @@ private slots:
     void archivedProjectOwnPeriod();
     void popupMenu();
     void refusedQueryKeepsPanel();
+    void queriesUseTheirIndexes_data();
+    void queriesUseTheirIndexes();
 };
 
 void FollowUpListTest::dueTasks_data() {
@@ -356,6 +361,41 @@ void FollowUpListTest::refusedQueryKeepsPanel() {
     QVERIFY(!runGuarded([&] { s.list().UpdateWV(); }));
     QCOMPARE(s.env.dialogs().shown().size(), 1);
     QVERIFY(s.panel()->isVisible());
+}
+
+void FollowUpListTest::queriesUseTheirIndexes_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("search"); // how the engine reaches the tasks
+    QTest::newRow("follow-ups") << FollowUpList::queryFor(QString()).join(QLatin1Char('\n'))
+                                << "SEARCH Aufgaben USING INDEX AufgabenFaellig";
+    QTest::newRow("follow-ups by date")
+        << FollowUpList::queryFor(QStringLiteral("order by Aufgaben.AWV desc"))
+               .join(QLatin1Char('\n'))
+        << "SEARCH Aufgaben USING INDEX AufgabenFaellig";
+    QTest::newRow("open tasks") << TaskList::openTasksOf(7)
+                                << "SEARCH Aufgaben USING INDEX AufgabenProjekt";
+    QTest::newRow("all tasks") << TaskList::allTasksOf(7)
+                               << "SEARCH Aufgaben USING INDEX AufgabenProjekt";
+}
+
+// A large file keeps its follow-ups and task lists quick only while no query reads every task.
+void FollowUpListTest::queriesUseTheirIndexes() {
+    QFETCH(QString, sql);
+    QFETCH(QString, search);
+    Started s;
+    QVERIFY(s.start({}));
+    Connection& connection = s.dm().ADOConnection1;
+    Dataset plan(connection, QStringLiteral("plan"));
+    plan.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + connection.withGermanOrder(sql));
+    plan.open();
+    QStringList steps;
+    for (int row = 0; row < plan.recordCount(); ++row)
+        steps << plan.text(row, plan.fieldIndex(QStringLiteral("detail")));
+    const bool found = std::any_of(steps.cbegin(), steps.cend(),
+                                   [&](const QString& step) { return step.startsWith(search); });
+    QVERIFY2(found, qPrintable(steps.join(QStringLiteral("; "))));
+    QVERIFY2(!steps.join(QLatin1Char(';')).contains(QStringLiteral("SCAN Aufgaben")),
+             qPrintable(steps.join(QStringLiteral("; "))));
 }
 
 ORBENTA_TEST_MAIN(FollowUpListTest)
