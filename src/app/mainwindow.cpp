@@ -558,7 +558,11 @@ void TTMSForm1::wireTasks() {
 void TTMSForm1::updateFollowUpPanel() {
     const bool due = m_dm->AWV.active() && m_dm->AWV.recordCount() > 0;
     if (!due) {
+        // The keyboard stays in the overview's list rather than moving on to some button.
+        const bool hadFocus = PN_WV->isAncestorOf(focusWidget());
         PN_WV->hide();
+        if (hadFocus)
+            m_projects->grid()->setFocus();
         return;
     }
     if (!PN_WV->isHidden())

@@ -238,6 +238,7 @@ void FollowUpListTest::deleteOnlyFollowUpHidesPanel() {
     QVERIFY(s.start({{QStringLiteral("einzige"), 0}}));
     QVERIFY(s.panel()->isVisible());
     QMenu* menu = s.list().PMenu_WV();
+    s.grid()->setFocus();
 
     s.env.dialogs().scriptAnswers({Answer::No});
     entry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
@@ -252,6 +253,8 @@ void FollowUpListTest::deleteOnlyFollowUpHidesPanel() {
     QCOMPARE(shown.last().text,
              QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));
     QVERIFY(!s.panel()->isVisible());
+    // The keyboard goes on in the project list, not on some button.
+    QCOMPARE(QApplication::focusWidget(), s.window().projectList()->grid());
     QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where ABezeichnung='einzige'")),
              0);
 }
