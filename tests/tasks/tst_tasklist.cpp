@@ -135,6 +135,8 @@ struct Started {
 class TaskListTest : public QObject {
     Q_OBJECT
 private slots:
+    void designColumns_data();
+    void designColumns();
     void openTasksOnEntering();
     void checkBoxShowsDoneStruckOutAndKeepsOrder();
     void doneMeansADoneDate();
@@ -155,6 +157,43 @@ private slots:
     void timeEntryForSelectedTask();
     void effortTotal();
 };
+
+void TaskListTest::designColumns_data() {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("headers"); // after the row marker
+    QTest::addColumn<QList<int>>("widths");   // the row marker's first
+
+    const QStringList tasks{"Bezeichnung",   "Delegiert", " ",         "Von",      "Bis",
+                            "Wiedervorlage", "Vermerk",   "Priorität", "Erledigt", "Zeitaufwand"};
+    QTest::newRow("task list") << "ToDoGrid" << tasks
+                               << QList<int>{20, 168, 180, 64, 117, 80, 80, 80, 127, 80, 100};
+    QTest::newRow("follow-ups") << "WVGrid" << (QStringList{"Projekt"} + tasks)
+                                << QList<int>{20, 150, 168, 180, 64, 117, 80, 80, 80, 127, 80, 100};
+}
+
+// As the user first sees them, before any layout of their own is stored.
+void TaskListTest::designColumns() {
+    QFETCH(QString, grid);
+    QFETCH(QStringList, headers);
+    QFETCH(QList<int>, widths);
+    Started s;
+    QVERIFY(s.start());
+    auto* list = s.window().findChild<ListGrid*>(grid);
+    QVERIFY(list);
+    QHeaderView* h = list->horizontalHeader();
+    QStringList shownHeaders;
+    QList<int> shownWidths;
+    for (int position = 0; position < h->count(); ++position) {
+        const int section = h->logicalIndex(position);
+        if (h->isSectionHidden(section))
+            continue;
+        if (position > 0)
+            shownHeaders << list->model()->headerData(section, Qt::Horizontal).toString();
+        shownWidths << h->sectionSize(section);
+    }
+    QCOMPARE(shownHeaders, headers);
+    QCOMPARE(shownWidths, widths);
+}
 
 void TaskListTest::openTasksOnEntering() {
     Started s;
