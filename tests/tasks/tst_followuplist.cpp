@@ -155,6 +155,7 @@ private slots:
     void savedDoneStaysStruckOutUntilRebuild();
     void changedPercentageRebuilds();
     void laterFollowUpStaysUntilF5();
+    void editMakesItsProjectCurrent();
     void archivedProjectOwnPeriod();
     void popupMenu();
     void refusedQueryKeepsPanel();
@@ -310,6 +311,28 @@ void FollowUpListTest::laterFollowUpStaysUntilF5() {
     QVERIFY(s.panel()->isVisible());
     QTest::keyClick(s.window().projectList()->grid(), Qt::Key_F5);
     QVERIFY(!s.panel()->isVisible());
+}
+
+// The project list moves to the follow-up's project, which the editor then names.
+void FollowUpListTest::editMakesItsProjectCurrent() {
+    Started s;
+    QVERIFY(s.start({{QStringLiteral("heute"), 0}}));
+    Dataset& projects = s.dm().Projekte;
+    const int nr = projects.fieldIndex(QStringLiteral("Nr"));
+    for (int row = 0; row < projects.recordCount(); ++row) {
+        if (projects.value(row, nr).toInt() == s.keys.closingProject)
+            projects.moveTo(row);
+    }
+    QCOMPARE(projects.fieldByName(QStringLiteral("Nr")).asInteger(), s.keys.closingProject);
+
+    s.grid()->setFocus();
+    QTest::keyClick(s.grid(), Qt::Key_Return);
+    QVERIFY(s.editorShown());
+    QCOMPARE(projects.fieldByName(QStringLiteral("Nr")).asInteger(), s.keys.webProject);
+    QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Webseite Relaunch'"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!s.editor().isVisible());
+    QCOMPARE(s.titles(), (QStringList{"heute"}));
 }
 
 // A follow-up of an archived project while only active ones are listed: the caption and the
