@@ -49,10 +49,28 @@ void EntryDialog::showOverMainWindow() {
     if (!isVisible()) {
         adjustSize();
         QRect frame = frameGeometry();
-        if (m_mainWindow) {
+        // Before its first showing the dialog knows no frame: the main window's is its best guess.
+        if (frame.width() <= width() && m_mainWindow) {
+            frame = geometry();
+            const QRect outer = m_mainWindow->frameGeometry();
+            const QRect inner = m_mainWindow->geometry();
+            frame = frame.marginsAdded(
+                QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+        }
+        const QScreen* screen =
+            m_mainWindow ? m_mainWindow->screen() : QApplication::primaryScreen();
+        if (m_mainWindow)
             frame.moveCenter(m_mainWindow->frameGeometry().center());
-        } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        else if (screen)
             frame.moveCenter(screen->availableGeometry().center());
+        // Over a main window smaller than the dialog, its title bar must stay on the screen.
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            frame.moveRight(qMin(frame.right(), area.right()));
+            frame.moveBottom(qMin(frame.bottom(), area.bottom()));
+            frame.moveLeft(qMax(frame.left(), area.left()));
+            frame.moveTop(qMax(frame.top(), area.top()));
         }
         move(frame.topLeft());
     }

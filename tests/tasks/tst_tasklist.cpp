@@ -271,8 +271,11 @@ void TaskListTest::addEditAndF5() {
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Webseite Relaunch'"));
     QCOMPARE(s.editor().windowModality(), Qt::WindowModal);
-    QVERIFY((s.editor().frameGeometry().center() - s.window().frameGeometry().center())
-                .manhattanLength() <= 4);
+    // Centred over the main window, as far as the screen lets its title bar stay on it.
+    const QRect editor = s.editor().frameGeometry();
+    const QPoint centre = s.window().frameGeometry().center();
+    QVERIFY(qAbs(editor.center().x() - centre.x()) <= 2);
+    QVERIFY(qAbs(editor.top() - qMax(0, centre.y() - editor.height() / 2)) <= 2);
     s.typeInto("ABezeichnung", QStringLiteral("Abnahme"));
     s.saveEditor();
     QVERIFY(!s.editor().isVisible());
