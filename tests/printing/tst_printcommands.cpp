@@ -7,8 +7,10 @@
 #include "printing/reportcommands.h"
 #include "printsupport.h"
 #include "projects/projectlist.h"
+#include "tasks/followuplist.h"
 #include "tasks/tasklist.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -115,6 +117,8 @@ private slots:
     void followUpListAndSheet();
     void timeListFromOverviewIsTheSelectedProjects();
     void taskListFromOverviewIsTheSelectedProjects();
+    void taskListFromOverviewFollowsTheDoneBox_data();
+    void taskListFromOverviewFollowsTheDoneBox();
     void noTasksGivesMessage();
     void entryWithDoneTaskHasNoTask();
     void followUpOfProjectNotListedHandsItsOwnTitle();
@@ -166,6 +170,24 @@ void PrintCommandsTest::entriesRunTheirReports_data() {
     QTest::newRow("time page Einzelzeiterfassung") << int(PageToolBar::Time) << "PMenu_TimePrint"
                                                    << "Einzelzeiterfassung1"
                                                    << "Zeitnahme";
+    QTest::newRow("task list Aufgabenliste") << int(PageToolBar::Todos) << "Drucken1"
+                                             << "Aufgabenliste4"
+                                             << "Aufgabenliste";
+    QTest::newRow("task list Einzelaufgabe") << int(PageToolBar::Todos) << "Drucken1"
+                                             << "Einzelaufgabe1"
+                                             << "ADetails";
+    QTest::newRow("time list Zeiterfassungsliste") << int(PageToolBar::Time) << "Drucken2"
+                                                   << "Zeiterfassungsliste1"
+                                                   << "Zeitliste";
+    QTest::newRow("time list Einzelzeiterfassung") << int(PageToolBar::Time) << "Drucken2"
+                                                   << "Einzelzeiterfassung3"
+                                                   << "Zeitnahme";
+    QTest::newRow("follow-ups Wiedervorlagenliste") << overview << "MenuItem25"
+                                                    << "Wiedervorlagenliste1"
+                                                    << "Wiedervorlagen";
+    QTest::newRow("follow-ups Einzelaufgabe") << overview << "MenuItem25"
+                                              << "Einzelaufgabe2"
+                                              << "ADetails";
 }
 
 void PrintCommandsTest::entriesRunTheirReports() {
@@ -175,6 +197,15 @@ void PrintCommandsTest::entriesRunTheirReports() {
     QFETCH(QString, report);
     Started s;
     QVERIFY(s.start());
+    if (menu == "MenuItem25") {
+        addRow(s.env.databaseFolder(), "Aufgaben", [&](Dataset& a) {
+            a.fieldByName("AProjectnr").setAsInteger(s.keys.closingProject);
+            a.fieldByName("ABezeichnung").setAsString("Steuerberater anrufen");
+            a.fieldByName("AWV").setAsDateTime(DateTimeValue::today() - 2);
+        });
+        s.window().followUpList()->UpdateWV();
+        QCOMPARE(s.dm().AWV.recordCount(), 1);
+    }
     if (page != PageToolBar::Uebersicht)
         s.window().navigation()->openAt(page);
     const QString text = s.print([&] {
@@ -340,6 +371,35 @@ void PrintCommandsTest::taskListFromOverviewIsTheSelectedProjects() {
     QVERIFY(text.contains("Belege"));
     QVERIFY(!text.contains("Entwurf"));
     QVERIFY(!text.contains("Umsetzung"));
+}
+
+void PrintCommandsTest::taskListFromOverviewFollowsTheDoneBox_data() {
+    QTest::addColumn<bool>("showDone");
+    QTest::newRow("open tasks") << false;
+    QTest::newRow("all tasks") << true;
+}
+
+void PrintCommandsTest::taskListFromOverviewFollowsTheDoneBox() {
+    QFETCH(bool, showDone);
+    Started s;
+    QVERIFY(s.start());
+    s.select("Jahresabschluss");
+    s.window().navigation()->openAt(PageToolBar::Todos);
+    auto* box = s.window().findChild<QCheckBox*>("AdvOfficeCheckBox1");
+    QVERIFY(box);
+    if (showDone)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QCOMPARE(box->isChecked(), showDone);
+    s.window().navigation()->BTN_PRClosePRClick();
+    s.select("Webseite Relaunch");
+
+    const QString text =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Aufgabenliste1")->trigger(); });
+    QVERIFY(text.contains("Projekt: Webseite Relaunch"));
+    QVERIFY(text.contains("Entwurf") && text.contains("Umsetzung"));
+    QCOMPARE(text.contains(QRegularExpression("✓\\s+Angebot")), showDone);
+    QVERIFY(
+        text.contains(QRegularExpression(QString("Anzahl Aufgaben:\\s+%1").arg(showDone ? 3 : 2))));
 }
 
 void PrintCommandsTest::noTasksGivesMessage() {
