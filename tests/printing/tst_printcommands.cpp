@@ -9,6 +9,7 @@
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
 #include "tasks/tasklist.h"
+#include "timerec/timelist.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -290,8 +291,12 @@ void PrintCommandsTest::timeListAndSheet() {
     s.select("Webseite Relaunch");
     s.window().navigation()->openAt(PageToolBar::Time);
     Dataset& times = s.dm().Time;
-    times.moveTo(s.rowOf(times, "Bezeichnung", "Programmierung"));
+    // The list sorted against the order the entries were written in.
+    TimeList* list = s.window().timeList();
+    list->sortState().orderText = "order by Bezeichnung desc";
+    list->showtimes();
     QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
+    times.moveTo(s.rowOf(times, "Bezeichnung", "Programmierung"));
 
     const QString text =
         s.print([&] { s.entry(s.bar().PMenu_TimePrint, "Listedrucken2")->trigger(); });
@@ -301,7 +306,13 @@ void PrintCommandsTest::timeListAndSheet() {
     QVERIFY(!text.contains("Sichtung"));
     QVERIFY(text.contains("05.03.2009"));
     QVERIFY(text.contains(QRegularExpression("Gesamtaufwand \\(Std.:Min.\\):\\s+00:00")));
+    // Printed without the list's order.
+    QVERIFY(text.indexOf("Besprechung") < text.indexOf("Programmierung"));
     // The list was loaded for the report; the entry selected before is selected again.
+    QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
+    // Its next reload sorts again.
+    list->showtimes();
+    QCOMPARE(times.recNo(), 0);
     QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
 
     const QString sheet =
