@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "lists/listgrid.h"
 #include "printing/reportcommands.h"
 #include "printsupport.h"
 #include "projects/projectlist.h"
@@ -240,6 +241,7 @@ void PrintCommandsTest::overviewListsAndSheet() {
     QVERIFY(!list.contains("Altprojekt")); // as the overview has loaded them
     QVERIFY(list.contains(QRegularExpression("Anzahl Projekte:\\s+2")));
     QCOMPARE(projects.recNo(), row);
+    QCOMPARE(s.window().projectList()->grid()->currentIndex().row(), row);
 
     const QString sheet =
         s.print([&] { s.entry(s.bar().PMenu_PRPrint, "EinzelProjekt1")->trigger(); });
@@ -249,6 +251,7 @@ void PrintCommandsTest::overviewListsAndSheet() {
     QVERIFY(sheet.contains("75 %"));
     QVERIFY(!sheet.contains("Webseite Relaunch"));
     QCOMPARE(projects.recNo(), row);
+    QCOMPARE(s.window().projectList()->grid()->currentIndex().row(), row);
 }
 
 void PrintCommandsTest::taskListAndSheet() {
@@ -274,6 +277,7 @@ void PrintCommandsTest::taskListAndSheet() {
     QVERIFY(!text.contains(QRegularExpression("✓\\s+Entwurf")));
     QVERIFY(text.contains(QRegularExpression("Anzahl Aufgaben:\\s+3")));
     QCOMPARE(tasks.recNo(), row);
+    QCOMPARE(list->grid()->currentIndex().row(), row);
 
     const QString sheet =
         s.print([&] { s.entry(s.bar().PMenu_ToDoPrint, "Einzelaufgabe")->trigger(); });
@@ -283,6 +287,7 @@ void PrintCommandsTest::taskListAndSheet() {
     QVERIFY(sheet.contains("Details"));
     QVERIFY(!sheet.contains("Entwurf"));
     QCOMPARE(tasks.recNo(), row);
+    QCOMPARE(list->grid()->currentIndex().row(), row);
 }
 
 void PrintCommandsTest::timeListAndSheet() {
