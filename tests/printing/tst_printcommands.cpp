@@ -125,6 +125,7 @@ private slots:
     void entryWithDoneTaskHasNoTask();
     void followUpOfProjectNotListedHandsItsOwnTitle();
     void missingReportProjectPrintsNothing();
+    void emptyOverviewPrintsEmptyReports();
 };
 
 void PrintCommandsTest::entriesRunTheirReports_data() {
@@ -507,6 +508,31 @@ void PrintCommandsTest::missingReportProjectPrintsNothing() {
     QVERIFY(shown.first().text.contains("Es wird nichts gedruckt."));
     QVERIFY(ScriptedOutput::output().deliveries().isEmpty());
     QVERIFY(!QFile::exists(s.env.rootFolder() + "/nichts.pdf"));
+}
+
+void PrintCommandsTest::emptyOverviewPrintsEmptyReports() {
+    Started s;
+    QVERIFY(s.start());
+    s.dm().ADOConnection1.execute("Update Projects set Archiv=1");
+    s.window().projectList()->showprojecte();
+    QCOMPARE(s.dm().Projekte.recordCount(), 0);
+
+    const QString list =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Projektliste1")->trigger(); });
+    QVERIFY(list.contains(QRegularExpression("Anzahl Projekte:\\s+0")));
+    const QString sheet =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "EinzelProjekt1")->trigger(); });
+    QVERIFY(sheet.contains("Projektblatt"));
+    QVERIFY(!sheet.contains("Webseite Relaunch"));
+    const QString times =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Listedrucken1")->trigger(); });
+    QVERIFY(times.contains(QRegularExpression("Anzahl Einträge:\\s+0")));
+    QVERIFY(TestEnvironment::dialogs().shown().isEmpty());
+
+    s.entry(s.bar().PMenu_PRPrint, "Aufgabenliste1")->trigger();
+    const auto shown = TestEnvironment::dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Es liegen keine Aufgaben vor"));
 }
 
 ORBENTA_TEST_MAIN(PrintCommandsTest)
