@@ -111,6 +111,8 @@ int taskNr(Tdm& dm, const QString& title) {
 class PrintCommandsTest : public QObject {
     Q_OBJECT
 private slots:
+    void toolBarMenusInTheirOrder_data();
+    void toolBarMenusInTheirOrder();
     void entriesRunTheirReports_data();
     void entriesRunTheirReports();
     void overviewListsAndSheet();
@@ -127,6 +129,31 @@ private slots:
     void missingReportProjectPrintsNothing();
     void emptyOverviewPrintsEmptyReports();
 };
+
+void PrintCommandsTest::toolBarMenusInTheirOrder_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("overview") << "PMenu_PRPrint"
+                              << QStringList{
+                                     "&Projektliste", "&Einzelprojekt", "-", "&Aufgabenliste", "-",
+                                     "&Zeitnahmen"};
+    QTest::newRow("tasks") << "PMenu_ToDoPrint" << QStringList{"&Aufgabenliste", "&Einzelaufgabe"};
+    QTest::newRow("time entries") << "PMenu_TimePrint"
+                                  << QStringList{"Zeiterfassungsliste", "Einzelzeiterfassung"};
+}
+
+void PrintCommandsTest::toolBarMenusInTheirOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    Started s;
+    QVERIFY(s.start());
+    auto* owner = s.window().findChild<QMenu*>(menu);
+    QVERIFY(owner);
+    QStringList captions;
+    for (QAction* action : owner->actions())
+        captions << (action->isSeparator() ? QString("-") : action->text());
+    QCOMPARE(captions, entries);
+}
 
 void PrintCommandsTest::entriesRunTheirReports_data() {
     QTest::addColumn<int>("page");
