@@ -2,8 +2,8 @@
 //
 // Measures the printed project list: every project of a large database (10,000 generated ones
 // unless --db names a database) laid out with the report project beside the program and
-// written as a PDF file. Reports the best time of each step and the pages per second. It is a
-// measurement, not a test.
+// written as a PDF file. Reports the median time of each step over the repetitions and the
+// pages per second. It is a measurement, not a test.
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -29,6 +28,12 @@ void say(const QString& text, FILE* to = stdout) {
     std::fputs(text.toUtf8().constData(), to);
     std::fputc('\n', to);
     std::fflush(to);
+}
+
+double median(QList<double> times) {
+    std::sort(times.begin(), times.end());
+    const qsizetype n = times.size();
+    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
 }
 
 } // namespace
@@ -39,7 +44,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString folder;
-    int repeat = 3;
+    int repeat = 5;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--db") && i + 1 < args.size()) {
@@ -76,15 +81,16 @@ int main(int argc, char* argv[]) {
         dm.Projekte.open();
         ReportCommands commands(dm);
 
-        double bestLayout = std::numeric_limits<double>::max();
-        double bestPdf = std::numeric_limits<double>::max();
+        QList<double> layoutTimes;
+        QList<double> pdfTimes;
+        QList<double> totalTimes;
         int pages = 0;
         qint64 bytes = 0;
         for (int i = 0; i < repeat; ++i) {
             QElapsedTimer timer;
             timer.start();
             const RenderedReport report = commands.engine().render(QStringLiteral("PRListe"));
-            bestLayout = std::min(bestLayout, timer.nsecsElapsed() / 1e6);
+            layoutTimes << timer.nsecsElapsed() / 1e6;
             timer.restart();
             QBuffer pdf;
             pdf.open(QIODevice::WriteOnly);
@@ -93,20 +99,22 @@ int main(int argc, char* argv[]) {
             QPainter painter(&writer);
             ReportRenderer::paint(report, painter, writer);
             painter.end();
-            bestPdf = std::min(bestPdf, timer.nsecsElapsed() / 1e6);
+            pdfTimes << timer.nsecsElapsed() / 1e6;
+            totalTimes << layoutTimes.last() + pdfTimes.last();
             pages = report.pageCount();
             bytes = pdf.size();
         }
-        const double total = bestLayout + bestPdf;
-        say(QStringLiteral("prliste-pdf (%1 projects, %2 pages, %3 KB): layout %4 ms, PDF %5 ms, "
-                           "total %6 ms, %7 pages/s (target: a few seconds)")
+        const double total = median(totalTimes);
+        say(QStringLiteral("prliste-pdf (%1 projects, %2 pages, %3 KB), median of %8: layout %4 "
+                           "ms, PDF %5 ms, total %6 ms, %7 pages/s (target: a few seconds)")
                 .arg(dm.Projekte.recordCount())
                 .arg(pages)
                 .arg(bytes / 1024)
-                .arg(bestLayout, 0, 'f', 0)
-                .arg(bestPdf, 0, 'f', 0)
+                .arg(median(layoutTimes), 0, 'f', 0)
+                .arg(median(pdfTimes), 0, 'f', 0)
                 .arg(total, 0, 'f', 0)
-                .arg(total > 0 ? pages * 1000.0 / total : 0, 0, 'f', 0));
+                .arg(total > 0 ? pages * 1000.0 / total : 0, 0, 'f', 0)
+                .arg(repeat));
     } catch (const OrbentaError& e) {
         say(e.message(), stderr);
         return 1;

@@ -88,20 +88,15 @@ template <typename F> auto guarded(F f) {
 }
 
 // The print entries of the tool bar, of the page "Projekt" and of the project list's menu.
-void wirePrintCommands(TTMSForm1* window, Tdm& dm, ReportCommands* reports) {
+void wirePrintCommands(TTMSForm1* window, ReportCommands* reports) {
     PageToolBar* bar = window->AdvToolBarPager1();
     Navigation* nav = window->navigation();
     TaskList* tasks = window->taskList();
     ReportCommands::Hooks hooks;
     hooks.overviewActive = [nav] { return nav->activePage() == PageToolBar::Uebersicht; };
-    // The open tasks of the project selected in the overview; the order chosen stays.
-    hooks.rerunTaskList = [tasks, &dm] {
-        tasks->setBaseText(
-            QStringLiteral("Select * From Aufgaben where AProjectnr=") +
-            QString::number(dm.Projekte.fieldByName(QStringLiteral("Nr")).asInteger()) +
-            QStringLiteral(" and aerledigt is null"));
-        tasks->showaufgaben();
-    };
+    // The tasks of the project selected in the overview, all or the open ones as the task
+    // page's box says; the order chosen stays.
+    hooks.rerunTaskList = [tasks] { tasks->AdvOfficeCheckBox1Click(); };
     hooks.window = [window] { return window; };
     reports->setHooks(hooks);
 
@@ -377,7 +372,7 @@ void TTMSForm1::wireCommands() {
 
     auto* reports = new ReportCommands(*m_dm, this);
     reports->setObjectName(QStringLiteral("ReportCommands"));
-    wirePrintCommands(this, *m_dm, reports);
+    wirePrintCommands(this, reports);
     wireTasks();
     wireTimeRecording();
     wireDocuments();

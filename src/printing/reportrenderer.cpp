@@ -1,25 +1,17 @@
 #include "printing/reportrenderer.h"
 
-#include "data/currency.h"
-#include "data/dataset.h"
 #include "data/datetimevalue.h"
 #include "printing/dataconnection.h"
 #include "printing/reporterror.h"
+#include "printing/reportfields.h"
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
-#include <QPagedPaintDevice>
-#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
-QPageLayout RenderedReport::pageLayout() const {
-    return QPageLayout(QPageSize(pageSize), orientation, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-}
+using namespace ReportText;
 
 namespace {
 
@@ -28,10 +20,6 @@ namespace {
 constexpr int MeasureDpi = 1200;
 constexpr double MmPerDot = 25.4 / MeasureDpi;
 constexpr double Epsilon = 0.001;
-
-// Stand for the page number and count until every page is known.
-const QChar PageMark(0xE000);
-const QChar PagesMark(0xE001);
 
 const QPaintDevice* measureDevice() {
     static const QImage device = [] {
@@ -54,51 +42,6 @@ QFont makeFont(const ReportFont& f) {
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
-
-QString germanNumber(double value, int decimals) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    return german.toString(value, 'f', decimals);
-}
-
-QString shortestGermanNumber(double value) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    return german.toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
-bool numericType(FieldType type) {
-    switch (type) {
-    case FieldType::Counter:
-    case FieldType::Integer:
-    case FieldType::DateTime:
-    case FieldType::Currency:
-    case FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-double numberOf(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return value.value<Currency>().toDouble();
-    return value.toDouble();
-}
-
-// A reference to a field: of the row being printed, or of another connection's current row.
-struct FieldRef {
-    DataConnection* connection = nullptr; // nullptr: a closed dataset, always empty
-    int column = -1;
-    bool ownRow = true;
-    FieldType type = FieldType::Text;
-};
-
-struct Segment {
-    enum class Kind { Literal, Page, Pages, Date, Time, Title, Parameter, Field };
-    Kind kind = Kind::Literal;
-    QString text; // Literal; Parameter: its name
-    FieldRef field;
-    ValueFormat format = ValueFormat::Default;
-};
 
 struct CompiledElement {
     const ReportElement* e = nullptr;
@@ -135,7 +78,7 @@ class Layouter {
 public:
     Layouter(const ReportLayout& report, const ReportContext& context,
              const std::function<void(int)>& progress)
-        : r(report), c(context), m_progress(progress) {}
+        : r(report), c(context), m_progress(progress), m_fields(report, context) {}
 
     RenderedReport run();
 
@@ -144,12 +87,12 @@ private:
         throw ReportError::at(r.name, line, what);
     }
 
-    FieldRef resolve(const QString& name, int line) const;
-    QVector<Segment> compileText(const QString& text, int line) const;
+    FieldRef resolve(const QString& name, int line) const { return m_fields.resolve(name, line); }
+    QVector<Segment> compileText(const QString& text, int line) const {
+        return m_fields.compileText(text, line);
+    }
+    bool isEmpty(const FieldRef& ref, int row) const { return m_fields.isEmpty(ref, row); }
     CompiledBand compile(const ReportBand* band);
-    QString valueText(const FieldRef& ref, int row, ValueFormat format) const;
-    bool isEmpty(const FieldRef& ref, int row) const;
-    QString segmentsText(const QVector<Segment>& segments, int row) const;
     QString elementText(const CompiledElement& ce, int row) const;
     BandPiece evaluate(const CompiledBand& band, int row, int index) const;
     void addText(const CompiledElement& ce, const QString& text, double top,
@@ -163,6 +106,7 @@ private:
     const ReportLayout& r;
     const ReportContext& c;
     std::function<void(int)> m_progress;
+    ReportFields m_fields;
 
     DataConnection* m_own = nullptr;
     QVector<int> m_rows;
@@ -182,104 +126,6 @@ private:
     double m_pageStart = 0;  // where the rows of a page begin, below its heads
     bool m_inDetail = false; // pages begun now carry the column heads
 };
-
-FieldRef Layouter::resolve(const QString& name, int line) const {
-    DataConnection* connection = m_own;
-    QString field = name;
-    FieldRef ref;
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot > 0) {
-        const QString connectionName = name.left(dot);
-        DataConnection* other = c.connections.value(connectionName);
-        if (!other)
-            fail(line,
-                 QStringLiteral("Die Datenverbindung »%1« gibt es nicht.").arg(connectionName));
-        if (other != m_own) {
-            connection = other;
-            ref.ownRow = false;
-        }
-        field = name.mid(dot + 1);
-    } else if (!m_own) {
-        fail(line, QStringLiteral("Der Bericht hat keine Datenverbindung (data) für das Feld »%1«.")
-                       .arg(name));
-    }
-    // A closed dataset has no fields to check: its values are empty.
-    if (!connection->dataset().active())
-        return ref;
-    const int column = connection->columnIndex(field);
-    if (column < 0)
-        fail(line, QStringLiteral("Das Feld »%1« gibt es in der Datenverbindung »%2« nicht.")
-                       .arg(field, connection->name()));
-    ref.connection = connection;
-    ref.column = column;
-    const auto columns = connection->columns();
-    ref.type = columns.at(column).type;
-    return ref;
-}
-
-QVector<Segment> Layouter::compileText(const QString& text, int line) const {
-    QVector<Segment> segments;
-    QString literal;
-    const auto flush = [&] {
-        if (!literal.isEmpty())
-            segments.append({Segment::Kind::Literal, literal, {}, ValueFormat::Default});
-        literal.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\\') && i + 1 < text.size()) {
-            literal += text.at(++i);
-            continue;
-        }
-        if (ch != QLatin1Char('{')) {
-            literal += ch;
-            continue;
-        }
-        const qsizetype end = text.indexOf(QLatin1Char('}'), i);
-        QString name = text.mid(i + 1, end - i - 1).trimmed();
-        i = end;
-        flush();
-        Segment s;
-        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0) {
-            static const QHash<QString, ValueFormat> formats = {
-                {QStringLiteral("text"), ValueFormat::Text},
-                {QStringLiteral("date"), ValueFormat::Date},
-                {QStringLiteral("time"), ValueFormat::Time},
-                {QStringLiteral("datetime"), ValueFormat::DateTime},
-                {QStringLiteral("duration"), ValueFormat::Duration},
-                {QStringLiteral("money"), ValueFormat::Money},
-                {QStringLiteral("number"), ValueFormat::Number},
-                {QStringLiteral("percent"), ValueFormat::Percent},
-            };
-            const QString format = name.mid(colon + 1).trimmed().toLower();
-            if (!formats.contains(format))
-                fail(line, QStringLiteral("»%1« ist kein Format.").arg(name.mid(colon + 1)));
-            s.format = formats.value(format);
-            name = name.left(colon).trimmed();
-        }
-        if (name == QLatin1String("Seite")) {
-            s.kind = Segment::Kind::Page;
-        } else if (name == QLatin1String("Seiten")) {
-            s.kind = Segment::Kind::Pages;
-        } else if (name == QLatin1String("Datum")) {
-            s.kind = Segment::Kind::Date;
-        } else if (name == QLatin1String("Uhrzeit")) {
-            s.kind = Segment::Kind::Time;
-        } else if (name == QLatin1String("Titel")) {
-            s.kind = Segment::Kind::Title;
-        } else if (c.declaredParameters.contains(name)) {
-            s.kind = Segment::Kind::Parameter;
-            s.text = name;
-        } else {
-            s.kind = Segment::Kind::Field;
-            s.field = resolve(name, line);
-        }
-        segments.append(s);
-    }
-    flush();
-    return segments;
-}
 
 CompiledBand Layouter::compile(const ReportBand* band) {
     CompiledBand cb;
@@ -355,86 +201,12 @@ CompiledBand Layouter::compile(const ReportBand* band) {
     return cb;
 }
 
-QString Layouter::valueText(const FieldRef& ref, int row, ValueFormat format) const {
-    if (!ref.connection)
-        return {};
-    if (!ref.ownRow)
-        row = ref.connection->currentRow();
-    if (row < 0 || ref.connection->isEmpty(row, ref.column))
-        return {};
-    const QVariant v = ref.connection->value(row, ref.column);
-    switch (format) {
-    case ValueFormat::Default:
-        if (ref.type == FieldType::DateTime)
-            return DateTimeValue::displayText(v.toDouble());
-        return ref.connection->text(row, ref.column);
-    case ValueFormat::Text:
-        return ref.connection->text(row, ref.column);
-    case ValueFormat::Date:
-        return DateTimeValue::shortDateText(numberOf(v));
-    case ValueFormat::Time:
-        return DateTimeValue::formatted(numberOf(v), QStringLiteral("hh:nn"));
-    case ValueFormat::DateTime:
-        return DateTimeValue::formatted(numberOf(v), QStringLiteral("dd.mm.yyyy hh:nn"));
-    case ValueFormat::Duration:
-        return showtime(numberOf(v));
-    case ValueFormat::Money:
-        return germanNumber(numberOf(v), 2);
-    case ValueFormat::Number:
-        return shortestGermanNumber(numberOf(v));
-    case ValueFormat::Percent:
-        return QString::number(qRound(numberOf(v))) + QStringLiteral(" %");
-    }
-    return {};
-}
-
-bool Layouter::isEmpty(const FieldRef& ref, int row) const {
-    if (!ref.connection)
-        return true;
-    if (!ref.ownRow)
-        row = ref.connection->currentRow();
-    return row < 0 || ref.connection->isEmpty(row, ref.column);
-}
-
-QString Layouter::segmentsText(const QVector<Segment>& segments, int row) const {
-    QString text;
-    for (const Segment& s : segments) {
-        switch (s.kind) {
-        case Segment::Kind::Literal:
-            text += s.text;
-            break;
-        case Segment::Kind::Page:
-            text += PageMark;
-            break;
-        case Segment::Kind::Pages:
-            text += PagesMark;
-            break;
-        case Segment::Kind::Date:
-            text += c.printed.date().toString(QStringLiteral("dd.MM.yyyy"));
-            break;
-        case Segment::Kind::Time:
-            text += c.printed.time().toString(QStringLiteral("HH:mm"));
-            break;
-        case Segment::Kind::Title:
-            text += r.title;
-            break;
-        case Segment::Kind::Parameter:
-            text += c.parameters.value(s.text);
-            break;
-        case Segment::Kind::Field:
-            text += valueText(s.field, row, s.format);
-            break;
-        }
-    }
-    return text;
-}
-
 QString Layouter::elementText(const CompiledElement& ce, int row) const {
     switch (ce.e->kind) {
     case ReportElement::Kind::Text:
-        return segmentsText(ce.segments, row);
+        return m_fields.segmentsText(ce.segments, row);
     case ReportElement::Kind::Field:
-        return valueText(ce.field, row, ce.e->format);
+        return m_fields.valueText(ce.field, row, ce.e->format);
     case ReportElement::Kind::Sum:
     case ReportElement::Kind::Count:
         return ce.fixedText;
@@ -731,6 +503,7 @@ RenderedReport Layouter::run() {
 
     if (!r.connection.isEmpty()) {
         m_own = c.connections.value(r.connection);
+        m_fields.setOwn(m_own);
         if (!m_own)
             fail(r.connectionLine,
                  QStringLiteral("Die Datenverbindung »%1« gibt es nicht.").arg(r.connection));
@@ -798,80 +571,4 @@ RenderedReport Layouter::run() {
 RenderedReport ReportRenderer::layout(const ReportLayout& report, const ReportContext& context,
                                       const std::function<void(int)>& progress) {
     return Layouter(report, context, progress).run();
-}
-
-void ReportRenderer::paint(const RenderedReport& report, QPainter& painter,
-                           QPagedPaintDevice& device, int from, int to,
-                           const std::function<void(int)>& progress) {
-    const int count = report.pageCount();
-    from = from <= 0 ? 1 : from;
-    to = to <= 0 || to > count ? count : to;
-    const double sx = painter.device()->logicalDpiX() / 25.4;
-    const double sy = painter.device()->logicalDpiY() / 25.4;
-    const auto at = [&](const QPointF& p) { return QPointF(p.x() * sx, p.y() * sy); };
-    const auto box = [&](const QRectF& r) { return QRectF(at(r.topLeft()), at(r.bottomRight())); };
-
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont currentFont;
-    QColor currentColour;
-    bool fontSet = false;
-    bool first = true;
-    for (int number = from; number <= to; ++number) {
-        if (!first && !device.newPage())
-            break;
-        first = false;
-        if (progress)
-            progress(number);
-        fontSet = false;
-        for (const RenderedItem& item : report.pages.at(number - 1).items) {
-            switch (item.kind) {
-            case RenderedItem::Kind::Text: {
-                if (!fontSet || item.font != currentFont) {
-                    painter.setFont(item.font);
-                    currentFont = item.font;
-                }
-                if (!fontSet || item.color != currentColour) {
-                    painter.setPen(item.color);
-                    currentColour = item.color;
-                }
-                fontSet = true;
-                if (item.pageNumbers) {
-                    const QFontMetricsF metrics(item.font, painter.device());
-                    const QRectF space = box(item.rect);
-                    const QString text =
-                        metrics.elidedText(item.text, Qt::ElideRight, space.width());
-                    painter.drawText(space, int(item.align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                                     text);
-                } else {
-                    painter.drawText(at(item.origin), item.text);
-                }
-                break;
-            }
-            case RenderedItem::Kind::Line: {
-                QPen pen(item.color, std::max(item.penWidth, 0.05) * sx);
-                pen.setCapStyle(Qt::FlatCap);
-                painter.setPen(pen);
-                painter.drawLine(QLineF(at(item.segment.p1()), at(item.segment.p2())));
-                currentColour = QColor();
-                fontSet = false;
-                break;
-            }
-            case RenderedItem::Kind::Box: {
-                const QRectF area = box(item.rect);
-                if (item.fill.isValid())
-                    painter.fillRect(area, item.fill);
-                if (item.penWidth > 0) {
-                    QPen pen(item.color, item.penWidth * sx);
-                    pen.setJoinStyle(Qt::MiterJoin);
-                    painter.setPen(pen);
-                    painter.setBrush(Qt::NoBrush);
-                    painter.drawRect(area);
-                    currentColour = QColor();
-                    fontSet = false;
-                }
-                break;
-            }
-            }
-        }
-    }
 }

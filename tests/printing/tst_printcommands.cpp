@@ -4,11 +4,15 @@
 #include "appfixture.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "lists/listgrid.h"
 #include "printing/reportcommands.h"
 #include "printsupport.h"
 #include "projects/projectlist.h"
+#include "tasks/followuplist.h"
 #include "tasks/tasklist.h"
+#include "timerec/timelist.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -107,6 +111,8 @@ int taskNr(Tdm& dm, const QString& title) {
 class PrintCommandsTest : public QObject {
     Q_OBJECT
 private slots:
+    void toolBarMenusInTheirOrder_data();
+    void toolBarMenusInTheirOrder();
     void entriesRunTheirReports_data();
     void entriesRunTheirReports();
     void overviewListsAndSheet();
@@ -115,11 +121,39 @@ private slots:
     void followUpListAndSheet();
     void timeListFromOverviewIsTheSelectedProjects();
     void taskListFromOverviewIsTheSelectedProjects();
+    void taskListFromOverviewFollowsTheDoneBox_data();
+    void taskListFromOverviewFollowsTheDoneBox();
     void noTasksGivesMessage();
     void entryWithDoneTaskHasNoTask();
     void followUpOfProjectNotListedHandsItsOwnTitle();
     void missingReportProjectPrintsNothing();
+    void emptyOverviewPrintsEmptyReports();
 };
+
+void PrintCommandsTest::toolBarMenusInTheirOrder_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("overview") << "PMenu_PRPrint"
+                              << QStringList{
+                                     "&Projektliste", "&Einzelprojekt", "-", "&Aufgabenliste", "-",
+                                     "&Zeitnahmen"};
+    QTest::newRow("tasks") << "PMenu_ToDoPrint" << QStringList{"&Aufgabenliste", "&Einzelaufgabe"};
+    QTest::newRow("time entries") << "PMenu_TimePrint"
+                                  << QStringList{"Zeiterfassungsliste", "Einzelzeiterfassung"};
+}
+
+void PrintCommandsTest::toolBarMenusInTheirOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    Started s;
+    QVERIFY(s.start());
+    auto* owner = s.window().findChild<QMenu*>(menu);
+    QVERIFY(owner);
+    QStringList captions;
+    for (QAction* action : owner->actions())
+        captions << (action->isSeparator() ? QString("-") : action->text());
+    QCOMPARE(captions, entries);
+}
 
 void PrintCommandsTest::entriesRunTheirReports_data() {
     QTest::addColumn<int>("page");
@@ -166,6 +200,24 @@ void PrintCommandsTest::entriesRunTheirReports_data() {
     QTest::newRow("time page Einzelzeiterfassung") << int(PageToolBar::Time) << "PMenu_TimePrint"
                                                    << "Einzelzeiterfassung1"
                                                    << "Zeitnahme";
+    QTest::newRow("task list Aufgabenliste") << int(PageToolBar::Todos) << "Drucken1"
+                                             << "Aufgabenliste4"
+                                             << "Aufgabenliste";
+    QTest::newRow("task list Einzelaufgabe") << int(PageToolBar::Todos) << "Drucken1"
+                                             << "Einzelaufgabe1"
+                                             << "ADetails";
+    QTest::newRow("time list Zeiterfassungsliste") << int(PageToolBar::Time) << "Drucken2"
+                                                   << "Zeiterfassungsliste1"
+                                                   << "Zeitliste";
+    QTest::newRow("time list Einzelzeiterfassung") << int(PageToolBar::Time) << "Drucken2"
+                                                   << "Einzelzeiterfassung3"
+                                                   << "Zeitnahme";
+    QTest::newRow("follow-ups Wiedervorlagenliste") << overview << "MenuItem25"
+                                                    << "Wiedervorlagenliste1"
+                                                    << "Wiedervorlagen";
+    QTest::newRow("follow-ups Einzelaufgabe") << overview << "MenuItem25"
+                                              << "Einzelaufgabe2"
+                                              << "ADetails";
 }
 
 void PrintCommandsTest::entriesRunTheirReports() {
@@ -175,6 +227,15 @@ void PrintCommandsTest::entriesRunTheirReports() {
     QFETCH(QString, report);
     Started s;
     QVERIFY(s.start());
+    if (menu == "MenuItem25") {
+        addRow(s.env.databaseFolder(), "Aufgaben", [&](Dataset& a) {
+            a.fieldByName("AProjectnr").setAsInteger(s.keys.closingProject);
+            a.fieldByName("ABezeichnung").setAsString("Steuerberater anrufen");
+            a.fieldByName("AWV").setAsDateTime(DateTimeValue::today() - 2);
+        });
+        s.window().followUpList()->UpdateWV();
+        QCOMPARE(s.dm().AWV.recordCount(), 1);
+    }
     if (page != PageToolBar::Uebersicht)
         s.window().navigation()->openAt(page);
     const QString text = s.print([&] {
@@ -208,6 +269,7 @@ void PrintCommandsTest::overviewListsAndSheet() {
     QVERIFY(!list.contains("Altprojekt")); // as the overview has loaded them
     QVERIFY(list.contains(QRegularExpression("Anzahl Projekte:\\s+2")));
     QCOMPARE(projects.recNo(), row);
+    QCOMPARE(s.window().projectList()->grid()->currentIndex().row(), row);
 
     const QString sheet =
         s.print([&] { s.entry(s.bar().PMenu_PRPrint, "EinzelProjekt1")->trigger(); });
@@ -217,6 +279,7 @@ void PrintCommandsTest::overviewListsAndSheet() {
     QVERIFY(sheet.contains("75 %"));
     QVERIFY(!sheet.contains("Webseite Relaunch"));
     QCOMPARE(projects.recNo(), row);
+    QCOMPARE(s.window().projectList()->grid()->currentIndex().row(), row);
 }
 
 void PrintCommandsTest::taskListAndSheet() {
@@ -242,6 +305,7 @@ void PrintCommandsTest::taskListAndSheet() {
     QVERIFY(!text.contains(QRegularExpression("✓\\s+Entwurf")));
     QVERIFY(text.contains(QRegularExpression("Anzahl Aufgaben:\\s+3")));
     QCOMPARE(tasks.recNo(), row);
+    QCOMPARE(list->grid()->currentIndex().row(), row);
 
     const QString sheet =
         s.print([&] { s.entry(s.bar().PMenu_ToDoPrint, "Einzelaufgabe")->trigger(); });
@@ -251,6 +315,7 @@ void PrintCommandsTest::taskListAndSheet() {
     QVERIFY(sheet.contains("Details"));
     QVERIFY(!sheet.contains("Entwurf"));
     QCOMPARE(tasks.recNo(), row);
+    QCOMPARE(list->grid()->currentIndex().row(), row);
 }
 
 void PrintCommandsTest::timeListAndSheet() {
@@ -259,8 +324,12 @@ void PrintCommandsTest::timeListAndSheet() {
     s.select("Webseite Relaunch");
     s.window().navigation()->openAt(PageToolBar::Time);
     Dataset& times = s.dm().Time;
-    times.moveTo(s.rowOf(times, "Bezeichnung", "Programmierung"));
+    // The list sorted against the order the entries were written in.
+    TimeList* list = s.window().timeList();
+    list->sortState().orderText = "order by Bezeichnung desc";
+    list->showtimes();
     QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
+    times.moveTo(s.rowOf(times, "Bezeichnung", "Programmierung"));
 
     const QString text =
         s.print([&] { s.entry(s.bar().PMenu_TimePrint, "Listedrucken2")->trigger(); });
@@ -270,7 +339,13 @@ void PrintCommandsTest::timeListAndSheet() {
     QVERIFY(!text.contains("Sichtung"));
     QVERIFY(text.contains("05.03.2009"));
     QVERIFY(text.contains(QRegularExpression("Gesamtaufwand \\(Std.:Min.\\):\\s+00:00")));
+    // Printed without the list's order.
+    QVERIFY(text.indexOf("Besprechung") < text.indexOf("Programmierung"));
     // The list was loaded for the report; the entry selected before is selected again.
+    QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
+    // Its next reload sorts again.
+    list->showtimes();
+    QCOMPARE(times.recNo(), 0);
     QCOMPARE(times.fieldByName("Bezeichnung").asString(), QString("Programmierung"));
 
     const QString sheet =
@@ -340,6 +415,35 @@ void PrintCommandsTest::taskListFromOverviewIsTheSelectedProjects() {
     QVERIFY(text.contains("Belege"));
     QVERIFY(!text.contains("Entwurf"));
     QVERIFY(!text.contains("Umsetzung"));
+}
+
+void PrintCommandsTest::taskListFromOverviewFollowsTheDoneBox_data() {
+    QTest::addColumn<bool>("showDone");
+    QTest::newRow("open tasks") << false;
+    QTest::newRow("all tasks") << true;
+}
+
+void PrintCommandsTest::taskListFromOverviewFollowsTheDoneBox() {
+    QFETCH(bool, showDone);
+    Started s;
+    QVERIFY(s.start());
+    s.select("Jahresabschluss");
+    s.window().navigation()->openAt(PageToolBar::Todos);
+    auto* box = s.window().findChild<QCheckBox*>("AdvOfficeCheckBox1");
+    QVERIFY(box);
+    if (showDone)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QCOMPARE(box->isChecked(), showDone);
+    s.window().navigation()->BTN_PRClosePRClick();
+    s.select("Webseite Relaunch");
+
+    const QString text =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Aufgabenliste1")->trigger(); });
+    QVERIFY(text.contains("Projekt: Webseite Relaunch"));
+    QVERIFY(text.contains("Entwurf") && text.contains("Umsetzung"));
+    QCOMPARE(text.contains(QRegularExpression("✓\\s+Angebot")), showDone);
+    QVERIFY(
+        text.contains(QRegularExpression(QString("Anzahl Aufgaben:\\s+%1").arg(showDone ? 3 : 2))));
 }
 
 void PrintCommandsTest::noTasksGivesMessage() {
@@ -431,6 +535,31 @@ void PrintCommandsTest::missingReportProjectPrintsNothing() {
     QVERIFY(shown.first().text.contains("Es wird nichts gedruckt."));
     QVERIFY(ScriptedOutput::output().deliveries().isEmpty());
     QVERIFY(!QFile::exists(s.env.rootFolder() + "/nichts.pdf"));
+}
+
+void PrintCommandsTest::emptyOverviewPrintsEmptyReports() {
+    Started s;
+    QVERIFY(s.start());
+    s.dm().ADOConnection1.execute("Update Projects set Archiv=1");
+    s.window().projectList()->showprojecte();
+    QCOMPARE(s.dm().Projekte.recordCount(), 0);
+
+    const QString list =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Projektliste1")->trigger(); });
+    QVERIFY(list.contains(QRegularExpression("Anzahl Projekte:\\s+0")));
+    const QString sheet =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "EinzelProjekt1")->trigger(); });
+    QVERIFY(sheet.contains("Projektblatt"));
+    QVERIFY(!sheet.contains("Webseite Relaunch"));
+    const QString times =
+        s.print([&] { s.entry(s.bar().PMenu_PRPrint, "Listedrucken1")->trigger(); });
+    QVERIFY(times.contains(QRegularExpression("Anzahl Einträge:\\s+0")));
+    QVERIFY(TestEnvironment::dialogs().shown().isEmpty());
+
+    s.entry(s.bar().PMenu_PRPrint, "Aufgabenliste1")->trigger();
+    const auto shown = TestEnvironment::dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Es liegen keine Aufgaben vor"));
 }
 
 ORBENTA_TEST_MAIN(PrintCommandsTest)

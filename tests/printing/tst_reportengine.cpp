@@ -4,8 +4,10 @@
 #include "printsupport.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -89,6 +91,7 @@ private slots:
     void longTextWrapsGrowsItsBandAndGoesOnToTheNextPage();
     void outputDialogOffersPrinterFirst();
     void previewOpensMaximisedAtFullSize();
+    void statusWindowNamesThePage();
 
 private:
     void addProjects(int count);
@@ -391,6 +394,25 @@ void TestReportEngine::previewOpensMaximisedAtFullSize() {
     QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::CustomZoom);
     QCOMPARE(preview->zoomFactor(), 1.0);
     dialog->close();
+}
+
+void TestReportEngine::statusWindowNamesThePage() {
+    ReportOutput& output = ReportOutput::instance();
+    output.setScripted(false);
+    output.status(nullptr, "Erstelle Seite 1");
+    output.status(nullptr, "Erstelle Seite 2");
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ReportStatus" && top->isVisible())
+            window = top;
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QString("Report Status"));
+    auto* line = window->findChild<QLabel*>();
+    QVERIFY(line);
+    QCOMPARE(line->text(), QString("Erstelle Seite 2"));
+    output.closeStatus();
+    QVERIFY(!window->isVisible());
+    output.setScripted(true);
 }
 
 ORBENTA_TEST_MAIN(TestReportEngine)
