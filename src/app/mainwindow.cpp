@@ -425,15 +425,9 @@ void TTMSForm1::wireTimeRecording() {
     TForm6* editor = m_dialogs.timeEditor;
     times->setEditor(editor);
     if (editor) {
-        Tdm* dm = m_dm;
-        // After a task total: the task list of the current project, its order kept.
-        editor->effortTotals().setTaskListRerun([tasks, dm] {
-            tasks->setBaseText(
-                QStringLiteral("Select * From Aufgaben where AProjectnr=") +
-                QString::number(dm->Projekte.fieldByName(QStringLiteral("Nr")).asInteger()) +
-                QStringLiteral(" and aerledigt is null"));
-            tasks->showaufgaben();
-        });
+        // After a task total: the task list of the current project as its check box "erledigte
+        // Aufgaben anzeigen" asks for, its order kept.
+        editor->effortTotals().setTaskListRerun([tasks] { tasks->AdvOfficeCheckBox1Click(); });
     }
 
     PageToolBar* bar = m_bar;

@@ -110,11 +110,19 @@ void TestProjectCommands::deletingFromTheToolBarAndTheMenu() {
     auto& window = p.program->deletionWindow();
     QVERIFY(window.isVisible());
     QCOMPARE(window.Label1()->text(), "Lösche Projekt...");
-    // The program goes on while the window stays with its last step.
+    // The program goes on while the window stays with its last step: the user can already
+    // open the project left.
     QVERIFY(window.pauseTimer().isActive());
+    QCOMPARE(window.pauseTimer().interval(), TPRDelete::Pause);
     QVERIFY(p.window().isEnabled());
-    window.pauseElapsed();
-    QVERIFY(!window.isVisible());
+    QCOMPARE(p.dm().Projekte.fieldByName("Nr").asInteger(), p.keys.closingProject);
+    p.action("Dateibersichtffnen1")->trigger();
+    QCOMPARE(p.bar().activePage(), int(PageToolBar::Files));
+    QVERIFY(window.isVisible());
+    // The event loop ends the pause, shortened here.
+    window.setPause(1);
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!window.pauseTimer().isActive());
 }
 
 void TestProjectCommands::filesToolBar() {
@@ -170,8 +178,8 @@ void TestProjectCommands::addingFilesFromEveryMenu_data() {
     QTest::addColumn<QString>("entry");
     QTest::newRow("project list") << 0 << "Dateihinzufgen1";
     QTest::newRow("functions menu") << 0 << "MenuItem11";
-    QTest::newRow("task list") << 2 << "Dateihinzufgen2";
-    QTest::newRow("time list") << 3 << "Dateihinzufgen3";
+    QTest::newRow("task list") << 2 << "objectDateihinzufgen1TMenuIt1";
+    QTest::newRow("time list") << 3 << "MenuItem16";
 }
 
 // The files go into the folder of the current project, whether it is open or only selected.
@@ -203,7 +211,7 @@ void TestProjectCommands::filesOverviewFromEveryMenu_data() {
     QTest::newRow("project list") << 0 << "Dateibersichtffnen1";
     QTest::newRow("functions menu") << 0 << "MenuItem12";
     QTest::newRow("task list") << 2 << "Dateibersichtffnen2";
-    QTest::newRow("time list") << 3 << "Dateibersichtffnen3";
+    QTest::newRow("time list") << 3 << "MenuItem17";
 }
 
 void TestProjectCommands::filesOverviewFromEveryMenu() {
