@@ -49,6 +49,8 @@ private slots:
     void effort();
     void savingFromADateFieldComputesTheEffort();
     void timeOfDayStoredAndShown();
+    void clickingIntoATimeTypesOverIt_data();
+    void clickingIntoATimeTypesOverIt();
     void editShowsStoredEffortWithoutRecomputing();
     void periodChecks_data();
     void periodChecks();
@@ -228,6 +230,42 @@ void TimeEntryEditorTest::timeOfDayStoredAndShown() {
     QCOMPARE(f.effortShown(), QStringLiteral("23:59"));
     f.cancel();
     QVERIFY(!f.form->isVisible());
+}
+
+void TimeEntryEditorTest::clickingIntoATimeTypesOverIt_data() {
+    QTest::addColumn<int>("character"); // clicked on, in "HH:mm:ss"
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("effort");
+    QTest::newRow("hours") << 1 << "12:00:00"
+                           << "12:00";
+    QTest::newRow("minutes") << 3 << "00:12:00"
+                             << "00:12";
+    QTest::newRow("seconds") << 7 << "00:00:12"
+                             << "00:00";
+}
+
+void TimeEntryEditorTest::clickingIntoATimeTypesOverIt() {
+    QFETCH(int, character);
+    QFETCH(QString, time);
+    QFETCH(QString, effort);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    auto* field = f.get<QTimeEdit>("AdvDateTimePicker2");
+    auto* text = field->findChild<QLineEdit*>();
+    QVERIFY(text);
+    // Where a click puts the cursor before the character.
+    const int y = text->height() / 2;
+    int x = 0;
+    while (x < text->width() && text->cursorPositionAt(QPoint(x, y)) != character)
+        ++x;
+    QVERIFY(x < text->width());
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QVERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("12"));
+    QCOMPARE(field->text(), time);
+    QCOMPARE(f.effortShown(), effort);
 }
 
 void TimeEntryEditorTest::editShowsStoredEffortWithoutRecomputing() {
