@@ -65,15 +65,16 @@ private slots:
 };
 
 void TimeEntryEditorTest::newEntryDefaults() {
+    // Shortly before midnight, with the project long over.
+    const FixedClock clock(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)));
     TimeFixture f;
     QVERIFY(f.start());
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Zeiterfassung"));
     f.form->newEntry();
     QVERIFY(f.shown());
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Zeiterfassung zu Projekt: 'Haus ''Süd'''"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    QCOMPARE(f.text("DatumVon"), today);
-    QCOMPARE(f.text("DatumBis"), today);
+    QCOMPARE(f.text("DatumVon"), QStringLiteral("28.02.2026"));
+    QCOMPARE(f.text("DatumBis"), QStringLiteral("28.02.2026"));
     QCOMPARE(f.get<QTimeEdit>("AdvDateTimePicker1")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(f.get<QTimeEdit>("AdvDateTimePicker2")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
@@ -114,7 +115,7 @@ void TimeEntryEditorTest::newEntryDefaults() {
     QVERIFY(entry->fieldByName(QStringLiteral("AID")).isNull());
     QVERIFY(entry->fieldByName(QStringLiteral("ABezeichnung")).isNull());
     QCOMPARE(DateTimeValue::toDate(entry->fieldByName(QStringLiteral("VonDatum")).asDateTime()),
-             QDate::currentDate());
+             QDate(2026, 2, 28));
     // The list's own dataset shows the row without a re-run.
     QCOMPARE(f.dm.Time.recordCount(), 1);
     QCOMPARE(f.projectTotal(), QStringLiteral("00:00"));
