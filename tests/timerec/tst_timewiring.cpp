@@ -91,6 +91,7 @@ private slots:
     void addFromAnEmptyOverviewDoesNothing();
     void addFromTheTaskList_data();
     void addFromTheTaskList();
+    void cancelFromTheTaskListKeepsItsTasks();
     void timePageToolBar();
     void openFromTheTaskList();
 };
@@ -190,6 +191,26 @@ void TimeWiringTest::addFromTheTaskList() {
     QCOMPARE(p.window().taskList()->AdvOfficeCheckBox1()->isChecked(), showDone);
     QCOMPARE(p.dm().Aufgaben.recordCount(), listed);
     QCOMPARE(p.page(), int(PageToolBar::Todos));
+}
+
+void TimeWiringTest::cancelFromTheTaskListKeepsItsTasks() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Todos);
+    QTest::mouseClick(p.window().taskList()->AdvOfficeCheckBox1(), Qt::LeftButton);
+    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks + 1);
+    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Umsetzung")));
+    p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))
+        ->trigger();
+    QVERIFY(p.editorShown());
+    // The choice offers the open tasks only.
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->count(), p.keys.openWebTasks);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!p.editor().isVisible());
+    // The list behind shows all tasks again, as its box says.
+    QVERIFY(p.window().taskList()->AdvOfficeCheckBox1()->isChecked());
+    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks + 1);
 }
 
 void TimeWiringTest::timePageToolBar() {
