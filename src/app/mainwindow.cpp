@@ -406,6 +406,8 @@ void TTMSForm1::wireDocuments() {
         parts.releaseFiles = [files] { files->release(); };
         ProjectList* projects = m_projects;
         parts.rerunList = [projects] { projects->showprojecte(); };
+        FollowUpList* followUps = m_followUps;
+        parts.rerunFollowUps = [followUps] { followUps->UpdateWV(); };
         m_deletion = std::make_unique<ProjectDeletion>(parts);
     }
     connect(bar->BTN_PRDel, &QToolButton::clicked, this, guarded([this] { BTN_PRDelClick(); }));

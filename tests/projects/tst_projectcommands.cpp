@@ -1,6 +1,7 @@
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "data/connection.h"
 #include "data/tdm.h"
 #include "disksnapshot.h"
 #include "projects/deletionwindow.h"
@@ -31,8 +32,15 @@ struct Program {
     FixtureKeys keys;
     std::unique_ptr<RunningProgram> program;
 
-    bool start() {
+    bool start(bool allDue = false) {
         keys = writeFixture(env);
+        if (allDue) {
+            // Every open task is due for follow-up.
+            Connection connection;
+            connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+            connection.open();
+            connection.execute(QStringLiteral("UPDATE Aufgaben SET AWV=1"));
+        }
         storeDbPath(env.databaseFolder());
         program = std::make_unique<RunningProgram>(env);
         return program->show() && QTest::qWaitForWindowActive(&window());
@@ -89,8 +97,10 @@ void TestProjectCommands::deletingFromTheToolBarAndTheMenu_data() {
 void TestProjectCommands::deletingFromTheToolBarAndTheMenu() {
     QFETCH(bool, fromMenu);
     Program p;
-    QVERIFY(p.start());
+    QVERIFY(p.start(true));
     const int nr = p.keys.webProject;
+    Dataset& followUps = p.dm().AWV;
+    QCOMPARE(followUps.recordCount(), p.keys.openWebTasks + 1);
     QCOMPARE(p.dm().Projekte.fieldByName("Nr").asInteger(), nr);
     QVERIFY(QDir().mkpath(p.folder("P-100/Angebote")));
     p.env.dialogs().scriptAnswers({Answer::Yes});
@@ -107,6 +117,9 @@ void TestProjectCommands::deletingFromTheToolBarAndTheMenu() {
     QCOMPARE(p.stored("PRZeiten", "PRID", nr), 0);
     QVERIFY(!QFileInfo::exists(p.folder("P-100")));
     QCOMPARE(p.stored("Projects", "Nr", p.keys.closingProject), 1);
+    // The follow-ups offer none of the deleted project's tasks any more.
+    QCOMPARE(followUps.recordCount(), 1);
+    QCOMPARE(followUps.fieldByName("AProjectnr").asInteger(), p.keys.closingProject);
     auto& window = p.program->deletionWindow();
     QVERIFY(window.isVisible());
     QCOMPARE(window.Label1()->text(), "Lösche Projekt...");
