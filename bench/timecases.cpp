@@ -210,6 +210,8 @@ qint64 storeEntrySqlite(sqlite3* db) {
         .bind(3, day)
         .bind(4, day)
         .run();
+    // Both totals in one write, as the program stores them.
+    check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     const double taskTotal = Raw(db, "SELECT SUM(Aufwand) FROM PRZeiten WHERE AID=?")
                                  .bind(1, qint64(s.storeTask))
                                  .number();
@@ -229,6 +231,7 @@ qint64 storeEntrySqlite(sqlite3* db) {
         .bind(1, text.constData())
         .bind(2, qint64(s.storeProject))
         .run();
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
     return 1;
 }
 

@@ -401,6 +401,8 @@ void TTMSForm1::wireDocuments() {
         parts.releaseFiles = [files] { files->release(); };
         ProjectList* projects = m_projects;
         parts.rerunList = [projects] { projects->showprojecte(); };
+        FollowUpList* followUps = m_followUps;
+        parts.rerunFollowUps = [followUps] { followUps->UpdateWV(); };
         m_deletion = std::make_unique<ProjectDeletion>(parts);
     }
     connect(bar->BTN_PRDel, &QToolButton::clicked, this, guarded([this] { BTN_PRDelClick(); }));
@@ -420,14 +422,17 @@ void TTMSForm1::wireTimeRecording() {
     TForm6* editor = m_dialogs.timeEditor;
     times->setEditor(editor);
     if (editor) {
-        Tdm* dm = m_dm;
-        // After a task total: the task list of the current project, its order kept.
-        editor->effortTotals().setTaskListRerun([tasks, dm] {
-            tasks->setBaseText(
-                QStringLiteral("Select * From Aufgaben where AProjectnr=") +
-                QString::number(dm->Projekte.fieldByName(QStringLiteral("Nr")).asInteger()) +
-                QStringLiteral(" and aerledigt is null"));
-            tasks->showaufgaben();
+        // After a task total: the task list of the current project as its check box "erledigte
+        // Aufgaben anzeigen" asks for, its order kept.
+        editor->effortTotals().setTaskListRerun([tasks] { tasks->AdvOfficeCheckBox1Click(); });
+        // A new entry loads the open tasks as its choice into the list the task page shows;
+        // once the editor is gone, that page lists its tasks again as its box and order say.
+        PageToolBar* pages = m_bar;
+        connect(editor, &TForm6::closed, tasks, [tasks, pages] {
+            runGuarded([&] {
+                if (pages->activePage() == PageToolBar::Todos)
+                    tasks->AdvOfficeCheckBox1Click();
+            });
         });
     }
 

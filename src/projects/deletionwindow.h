@@ -31,6 +31,8 @@ public:
     // Hides at once (after an error).
     void abort();
 
+    // How long the full bar stays; Pause unless set otherwise.
+    void setPause(int milliseconds) { m_pause.setInterval(milliseconds); }
     // The pause's timer; tests end it with pauseElapsed() instead of waiting.
     const QTimer& pauseTimer() const { return m_pause; }
     void pauseElapsed();

@@ -126,6 +126,9 @@ void ProjectDeletion::run() {
                            "entfernen. Sie liegen noch in »%1«.")
                 .arg(native(aside)));
     window.finish();
+    // The deletion stands; a follow-up list that cannot be read now only reports it.
+    if (p.rerunFollowUps)
+        p.rerunFollowUps();
 }
 
 // The title of another project whose documents folder has the same name.

@@ -25,6 +25,8 @@ public:
         std::function<void()> releaseFiles;
         // Re-runs the project list (after a write that failed once the list had dropped the row).
         std::function<void()> rerunList;
+        // Re-runs the follow-up list once the project's tasks are gone, so it offers none of them.
+        std::function<void()> rerunFollowUps;
     };
 
     explicit ProjectDeletion(Parts parts);

@@ -561,9 +561,13 @@ void ProjectFilesPage::showProperties() {
     lines << QStringLiteral("Typ: ") + m_listModel->type(index);
     if (info.isSymLink())
         lines << QStringLiteral("Verknüpfung auf: ") + native(info.symLinkTarget());
-    if (!info.isDir())
-        lines << QStringLiteral("Größe: %1 (%2 Bytes)")
-                     .arg(german.formattedDataSize(info.size()), german.toString(info.size()));
+    if (!info.isDir()) {
+        // The exact count beside a rounded size, not twice the same.
+        const QString size = german.formattedDataSize(info.size());
+        const QString bytes = german.toString(info.size()) + QStringLiteral(" Bytes");
+        lines << QStringLiteral("Größe: ") +
+                     (size == bytes ? size : QStringLiteral("%1 (%2)").arg(size, bytes));
+    }
     lines << QStringLiteral("Geändert: ") +
                  info.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     lines << QStringLiteral("Ort: ") + native(info.path());

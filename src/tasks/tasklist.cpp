@@ -83,7 +83,7 @@ void TaskList::buildMenu() {
     addEntry(m, "Zeiterfassungffnen2", QStringLiteral("Zeiterfassung öffnen"), this,
              [this] { Q_EMIT openTimeEntriesRequested(); });
     addSeparator(m, "N18");
-    addEntry(m, "Dateihinzufgen2", QStringLiteral("Datei hinzufügen"), this,
+    addEntry(m, "objectDateihinzufgen1TMenuIt1", QStringLiteral("Datei hinzufügen"), this,
              [this] { Q_EMIT addFilesRequested(); });
     addEntry(m, "Dateibersichtffnen2", QStringLiteral("Dateiübersicht öffnen"), this,
              [this] { Q_EMIT openFilesRequested(); });

@@ -2,6 +2,7 @@
 
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "data/transaction.h"
 
 EffortTotals::EffortTotals(Tdm& dm) : m_dm(dm) {}
 
@@ -61,6 +62,8 @@ void EffortTotals::writeProjectTotal(int nr, const QString& total) {
 }
 
 void EffortTotals::update(const QList<int>& tasks, int project) {
+    // The totals go to the disk together: one wait for it instead of one per total.
+    WriteTransaction write(m_dm.ADOConnection1);
     QList<int> done;
     for (const int anr : tasks) {
         if (anr == 0 || done.contains(anr))
@@ -84,4 +87,5 @@ void EffortTotals::update(const QList<int>& tasks, int project) {
 
     if (project != 0)
         writeProjectTotal(project, showtime(projectSum(project)));
+    write.commit();
 }

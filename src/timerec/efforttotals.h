@@ -21,7 +21,8 @@ public:
     // was a task, then the total of the entry's project. That is the open project (the current
     // row of Projekte, which shows the new total at once); should the project list have been
     // re-run meanwhile, the project's own row is written instead, never another's.
-    // Throws DataError; the steps after a failing one are not carried out.
+    // The totals are stored in one write, all of them or none. Throws DataError; the steps
+    // after a failing one are not carried out.
     void update(const QList<int>& tasks, int project);
 
     // The sum of Aufwand of the entries with the given task or project, in days.

@@ -3,6 +3,8 @@
 #include "masterdata/entryfocus.h"
 
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <cmath>
 
 double timeOfDay(double value) {
@@ -27,6 +29,18 @@ void PeriodDateField::focusOutEvent(QFocusEvent* event) {
 PeriodTimeField::PeriodTimeField(QWidget* parent) : QTimeEdit(parent) {
     setDisplayFormat(QStringLiteral("HH:mm:ss"));
     setTime(QTime(0, 0));
+    lineEdit()->installEventFilter(this);
+}
+
+bool PeriodTimeField::eventFilter(QObject* watched, QEvent* event) {
+    // The press has placed the cursor by now; a drag that selected text keeps its selection.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        !lineEdit()->hasSelectedText()) {
+        const int at = lineEdit()->cursorPosition(); // in "HH:mm:ss"
+        setSelectedSection(at <= 2 ? HourSection : at <= 5 ? MinuteSection : SecondSection);
+    }
+    return QTimeEdit::eventFilter(watched, event);
 }
 
 double PeriodTimeField::dayFraction() const {

@@ -34,6 +34,9 @@ Q_SIGNALS:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    // A click into the text picks the hours, minutes or seconds under it, so that the digits
+    // typed next replace them (a full section takes no more digits).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The time of day of a date-time value as a fraction of a day (whole days dropped).

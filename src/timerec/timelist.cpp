@@ -133,9 +133,9 @@ void TimeList::buildMenu() {
     addEntry(m, "Aufgabenffnen3", QStringLiteral("Aufgaben öffnen"), this,
              [this] { Q_EMIT openTasksRequested(); });
     addSeparator(m, "N8");
-    addEntry(m, "Dateihinzufgen3", QStringLiteral("Datei hinzufügen"), this,
+    addEntry(m, "MenuItem16", QStringLiteral("Datei hinzufügen"), this,
              [this] { Q_EMIT addFilesRequested(); });
-    addEntry(m, "Dateibersichtffnen3", QStringLiteral("Dateiübersicht öffnen"), this,
+    addEntry(m, "MenuItem17", QStringLiteral("Dateiübersicht öffnen"), this,
              [this] { Q_EMIT openFilesRequested(); });
     addSeparator(m, "N9");
     addEntry(m, "Projektschlieen2", QStringLiteral("Projekt schließen"), this,

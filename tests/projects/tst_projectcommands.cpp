@@ -1,6 +1,7 @@
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "data/connection.h"
 #include "data/tdm.h"
 #include "disksnapshot.h"
 #include "projects/deletionwindow.h"
@@ -31,8 +32,15 @@ struct Program {
     FixtureKeys keys;
     std::unique_ptr<RunningProgram> program;
 
-    bool start() {
+    bool start(bool allDue = false) {
         keys = writeFixture(env);
+        if (allDue) {
+            // Every open task is due for follow-up.
+            Connection connection;
+            connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+            connection.open();
+            connection.execute(QStringLiteral("UPDATE Aufgaben SET AWV=1"));
+        }
         storeDbPath(env.databaseFolder());
         program = std::make_unique<RunningProgram>(env);
         return program->show() && QTest::qWaitForWindowActive(&window());
@@ -89,8 +97,10 @@ void TestProjectCommands::deletingFromTheToolBarAndTheMenu_data() {
 void TestProjectCommands::deletingFromTheToolBarAndTheMenu() {
     QFETCH(bool, fromMenu);
     Program p;
-    QVERIFY(p.start());
+    QVERIFY(p.start(true));
     const int nr = p.keys.webProject;
+    Dataset& followUps = p.dm().AWV;
+    QCOMPARE(followUps.recordCount(), p.keys.openWebTasks + 1);
     QCOMPARE(p.dm().Projekte.fieldByName("Nr").asInteger(), nr);
     QVERIFY(QDir().mkpath(p.folder("P-100/Angebote")));
     p.env.dialogs().scriptAnswers({Answer::Yes});
@@ -107,14 +117,25 @@ void TestProjectCommands::deletingFromTheToolBarAndTheMenu() {
     QCOMPARE(p.stored("PRZeiten", "PRID", nr), 0);
     QVERIFY(!QFileInfo::exists(p.folder("P-100")));
     QCOMPARE(p.stored("Projects", "Nr", p.keys.closingProject), 1);
+    // The follow-ups offer none of the deleted project's tasks any more.
+    QCOMPARE(followUps.recordCount(), 1);
+    QCOMPARE(followUps.fieldByName("AProjectnr").asInteger(), p.keys.closingProject);
     auto& window = p.program->deletionWindow();
     QVERIFY(window.isVisible());
     QCOMPARE(window.Label1()->text(), "Lösche Projekt...");
-    // The program goes on while the window stays with its last step.
+    // The program goes on while the window stays with its last step: the user can already
+    // open the project left.
     QVERIFY(window.pauseTimer().isActive());
+    QCOMPARE(window.pauseTimer().interval(), TPRDelete::Pause);
     QVERIFY(p.window().isEnabled());
-    window.pauseElapsed();
-    QVERIFY(!window.isVisible());
+    QCOMPARE(p.dm().Projekte.fieldByName("Nr").asInteger(), p.keys.closingProject);
+    p.action("Dateibersichtffnen1")->trigger();
+    QCOMPARE(p.bar().activePage(), int(PageToolBar::Files));
+    QVERIFY(window.isVisible());
+    // The event loop ends the pause, shortened here.
+    window.setPause(1);
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!window.pauseTimer().isActive());
 }
 
 void TestProjectCommands::filesToolBar() {
@@ -170,8 +191,8 @@ void TestProjectCommands::addingFilesFromEveryMenu_data() {
     QTest::addColumn<QString>("entry");
     QTest::newRow("project list") << 0 << "Dateihinzufgen1";
     QTest::newRow("functions menu") << 0 << "MenuItem11";
-    QTest::newRow("task list") << 2 << "Dateihinzufgen2";
-    QTest::newRow("time list") << 3 << "Dateihinzufgen3";
+    QTest::newRow("task list") << 2 << "objectDateihinzufgen1TMenuIt1";
+    QTest::newRow("time list") << 3 << "MenuItem16";
 }
 
 // The files go into the folder of the current project, whether it is open or only selected.
@@ -203,7 +224,7 @@ void TestProjectCommands::filesOverviewFromEveryMenu_data() {
     QTest::newRow("project list") << 0 << "Dateibersichtffnen1";
     QTest::newRow("functions menu") << 0 << "MenuItem12";
     QTest::newRow("task list") << 2 << "Dateibersichtffnen2";
-    QTest::newRow("time list") << 3 << "Dateibersichtffnen3";
+    QTest::newRow("time list") << 3 << "MenuItem17";
 }
 
 void TestProjectCommands::filesOverviewFromEveryMenu() {

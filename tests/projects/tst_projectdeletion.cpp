@@ -138,6 +138,7 @@ private slots:
     void noCurrentProjectDoesNothing();
     void sharedFolderIsKept_data();
     void sharedFolderIsKept();
+    void linksLeadingOutAreRemovedAsLinks_data();
     void linksLeadingOutAreRemovedAsLinks();
     void engineErrorMidwayLeavesEverything_data();
     void engineErrorMidwayLeavesEverything();
@@ -284,16 +285,27 @@ void TestProjectDeletion::sharedFolderIsKept() {
 }
 
 // Links inside the folder go as links; the folders and files they lead to stay as they were.
+void TestProjectDeletion::linksLeadingOutAreRemovedAsLinks_data() {
+    QTest::addColumn<bool>("folderIsLink");
+    QTest::newRow("links inside the folder") << false;
+    QTest::newRow("the folder itself a link") << true;
+}
+
 void TestProjectDeletion::linksLeadingOutAreRemovedAsLinks() {
+    QFETCH(bool, folderIsLink);
     Deletion d;
     const int nr = d.addProject("P-100", "Webseite");
-    d.fillFolder("P-100");
     const QString outside = d.env.rootFolder() + "/draussen";
     QVERIFY(QDir().mkpath(outside + "/Archiv"));
     QVERIFY(writeFile(outside + "/Archiv/wichtig.txt", "wichtig"));
     QVERIFY(writeFile(outside + "/Liste.txt", "Liste"));
-    QVERIFY(QFile::link(outside, d.folder("P-100") + "/Ordner draussen"));
-    QVERIFY(QFile::link(outside + "/Liste.txt", d.folder("P-100") + "/Angebote/Liste.txt"));
+    if (folderIsLink) {
+        QVERIFY(QFile::link(outside, d.folder("P-100")));
+    } else {
+        d.fillFolder("P-100");
+        QVERIFY(QFile::link(outside, d.folder("P-100") + "/Ordner draussen"));
+        QVERIFY(QFile::link(outside + "/Liste.txt", d.folder("P-100") + "/Angebote/Liste.txt"));
+    }
     QVERIFY(QFile::setPermissions(outside + "/Liste.txt", QFile::ReadOwner));
     const QStringList before = diskSnapshot(outside);
     d.select(nr);

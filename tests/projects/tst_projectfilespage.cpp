@@ -323,7 +323,7 @@ void TestProjectFilesPage::listKeys() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, MessageDialogs::Kind::Message);
     QVERIFY2(shown[0].text.startsWith("Name: Neu.txt\n"), qPrintable(shown[0].text));
-    QVERIFY(shown[0].text.contains("Größe: 3 Bytes (3 Bytes)"));
+    QVERIFY2(shown[0].text.contains("\nGröße: 3 Bytes\n"), qPrintable(shown[0].text));
     QVERIFY(shown[0].text.contains("Ort: " + f.folder("P-100")));
     QCOMPARE(f.env.shell().openedDocuments(), QStringList());
 }

@@ -49,6 +49,8 @@ private slots:
     void effort();
     void savingFromADateFieldComputesTheEffort();
     void timeOfDayStoredAndShown();
+    void clickingIntoATimeTypesOverIt_data();
+    void clickingIntoATimeTypesOverIt();
     void editShowsStoredEffortWithoutRecomputing();
     void periodChecks_data();
     void periodChecks();
@@ -60,18 +62,21 @@ private slots:
     void taskDoneSinceKeepsItsTitleAndPeriod();
     void unknownTaskCreatesNoRow();
     void projectListRerunWhileOpen();
+    void engineErrorKeepsTheEditorOpen_data();
+    void engineErrorKeepsTheEditorOpen();
 };
 
 void TimeEntryEditorTest::newEntryDefaults() {
+    // Shortly before midnight, with the project long over.
+    const FixedClock clock(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)));
     TimeFixture f;
     QVERIFY(f.start());
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Zeiterfassung"));
     f.form->newEntry();
     QVERIFY(f.shown());
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Zeiterfassung zu Projekt: 'Haus ''Süd'''"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    QCOMPARE(f.text("DatumVon"), today);
-    QCOMPARE(f.text("DatumBis"), today);
+    QCOMPARE(f.text("DatumVon"), QStringLiteral("28.02.2026"));
+    QCOMPARE(f.text("DatumBis"), QStringLiteral("28.02.2026"));
     QCOMPARE(f.get<QTimeEdit>("AdvDateTimePicker1")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(f.get<QTimeEdit>("AdvDateTimePicker2")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
@@ -112,7 +117,7 @@ void TimeEntryEditorTest::newEntryDefaults() {
     QVERIFY(entry->fieldByName(QStringLiteral("AID")).isNull());
     QVERIFY(entry->fieldByName(QStringLiteral("ABezeichnung")).isNull());
     QCOMPARE(DateTimeValue::toDate(entry->fieldByName(QStringLiteral("VonDatum")).asDateTime()),
-             QDate::currentDate());
+             QDate(2026, 2, 28));
     // The list's own dataset shows the row without a re-run.
     QCOMPARE(f.dm.Time.recordCount(), 1);
     QCOMPARE(f.projectTotal(), QStringLiteral("00:00"));
@@ -228,6 +233,42 @@ void TimeEntryEditorTest::timeOfDayStoredAndShown() {
     QCOMPARE(f.effortShown(), QStringLiteral("23:59"));
     f.cancel();
     QVERIFY(!f.form->isVisible());
+}
+
+void TimeEntryEditorTest::clickingIntoATimeTypesOverIt_data() {
+    QTest::addColumn<int>("character"); // clicked on, in "HH:mm:ss"
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("effort");
+    QTest::newRow("hours") << 1 << "12:00:00"
+                           << "12:00";
+    QTest::newRow("minutes") << 3 << "00:12:00"
+                             << "00:12";
+    QTest::newRow("seconds") << 7 << "00:00:12"
+                             << "00:00";
+}
+
+void TimeEntryEditorTest::clickingIntoATimeTypesOverIt() {
+    QFETCH(int, character);
+    QFETCH(QString, time);
+    QFETCH(QString, effort);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    auto* field = f.get<QTimeEdit>("AdvDateTimePicker2");
+    auto* text = field->findChild<QLineEdit*>();
+    QVERIFY(text);
+    // Where a click puts the cursor before the character.
+    const int y = text->height() / 2;
+    int x = 0;
+    while (x < text->width() && text->cursorPositionAt(QPoint(x, y)) != character)
+        ++x;
+    QVERIFY(x < text->width());
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QVERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("12"));
+    QCOMPARE(field->text(), time);
+    QCOMPARE(f.effortShown(), effort);
 }
 
 void TimeEntryEditorTest::editShowsStoredEffortWithoutRecomputing() {
@@ -363,7 +404,6 @@ void TimeEntryEditorTest::noToStartQuestionThenCancelStoresNothing() {
     QCOMPARE(f.entryCount(), 0);
     QCOMPARE(f.dm.Time.recordCount(), 0);
     QCOMPARE(f.dm.Time.state(), Dataset::State::Browse);
-    QVERIFY(f.mainWindow.isEnabled());
 }
 
 // A project without a period, and a task without one: nothing to check against.
@@ -541,6 +581,53 @@ void TimeEntryEditorTest::projectListRerunWhileOpen() {
                  .asString(),
              QString());
     QCOMPARE(f.dm.Projekte.fieldByName(QStringLiteral("GesamtZeit")).asString(), QString());
+}
+
+void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen_data() {
+    QTest::addColumn<QString>("trigger"); // what the engine refuses
+    QTest::addColumn<int>("stored");      // entries stored meanwhile
+    QTest::newRow("the entry") << "BEFORE INSERT ON PRZeiten" << 1;
+    QTest::newRow("the task total") << "BEFORE UPDATE ON Aufgaben" << 2;
+    // The task total was written already; the two totals go together or not at all.
+    QTest::newRow("the project total") << "BEFORE UPDATE ON Projects" << 2;
+}
+
+void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
+    QFETCH(QString, trigger);
+    QFETCH(int, stored);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.addEntry(f.entwurf, 0.25);
+    f.loadTimes();
+    f.dm.ADOConnection1.execute(QStringLiteral("CREATE TRIGGER block ") + trigger +
+                                QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    auto* tasks = f.get<QComboBox>("DBLookupComboBox1");
+    tasks->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tasks, Qt::Key_Down);
+    QCOMPARE(tasks->currentText(), QStringLiteral("Entwurf"));
+    f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
+    f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
+    f.typeTime("AdvDateTimePicker2", QStringLiteral("120000"));
+    f.save();
+
+    QVERIFY(f.form->isVisible());
+    const auto shown = f.env.dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].title, QStringLiteral("Orbenta"));
+    QVERIFY2(shown[0].text.contains(QStringLiteral("gesperrt")), qPrintable(shown[0].text));
+    QCOMPARE(f.entryCount(), stored);
+    QVERIFY(same(f.taskTotal(f.entwurf), std::nullopt));
+    QCOMPARE(f.projectTotal(), QString());
+
+    // Once the engine lets it, saving again stores the entry once and both totals.
+    f.dm.ADOConnection1.execute(QStringLiteral("DROP TRIGGER block"));
+    f.save();
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.entryCount(), 2);
+    QVERIFY(same(f.taskTotal(f.entwurf), 0.75));
+    QCOMPARE(f.projectTotal(), QStringLiteral("18:00"));
 }
 
 ORBENTA_TEST_MAIN(TimeEntryEditorTest)

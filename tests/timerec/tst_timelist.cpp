@@ -4,6 +4,7 @@
 #include "timerec/timelist.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -40,6 +41,15 @@ struct ListFixture : TimeFixture {
     }
 };
 
+void clickHeader(ListGrid* grid, int position) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int section = header->logicalIndex(position);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
+}
+
 QStringList captions(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions())
@@ -59,6 +69,7 @@ private slots:
     void deleteEntry();
     void deletingTheLastEntries();
     void addOpensANewEntry();
+    void headerClickSortsUntilThePageIsEntered();
 };
 
 void TimeListTest::menuAndColumns() {
@@ -203,6 +214,33 @@ void TimeListTest::addOpensANewEntry() {
     QCOMPARE(f.dm.Time.recordCount(), 2);
     QCOMPARE(f.grid()->cellText(1, f.column("Bezeichnung")), QStringLiteral("Neu"));
     QCOMPARE(f.grid()->cellText(1, f.column("AufwandBez")), QStringLiteral("00:00"));
+}
+
+void TimeListTest::headerClickSortsUntilThePageIsEntered() {
+    ListFixture f;
+    QVERIFY(f.startList());
+    f.addEntry(0, 0.5, QStringLiteral("Lang"));
+    f.addEntry(0, 0.125, QStringLiteral("Kurz"));
+    f.addEntry(0, 0.25, QStringLiteral("Mittel"));
+    f.list->showtimes();
+    const auto titles = [&f] {
+        QStringList texts;
+        for (int row = 0; row < f.grid()->model()->rowCount(); ++row)
+            texts << f.grid()->cellText(row, f.column("Bezeichnung"));
+        return texts;
+    };
+    QCOMPARE(titles(), (QStringList{"Lang", "Kurz", "Mittel"}));
+
+    // "Zeitaufwand" sorts by the stored effort; the order stays across a reload and a new entry.
+    clickHeader(f.grid(), f.column("AufwandBez"));
+    QCOMPARE(titles(), (QStringList{"Kurz", "Mittel", "Lang"}));
+    f.addEntry(0, 0.0625, QStringLiteral("Kürzer"));
+    f.list->refresh();
+    QCOMPARE(titles(), (QStringList{"Kürzer", "Kurz", "Mittel", "Lang"}));
+
+    // Entering the page again lists them as the engine gives them.
+    f.list->enter();
+    QCOMPARE(titles(), (QStringList{"Lang", "Kurz", "Mittel", "Kürzer"}));
 }
 
 ORBENTA_TEST_MAIN(TimeListTest)

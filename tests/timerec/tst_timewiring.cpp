@@ -9,6 +9,7 @@
 #include "timerec/timelist.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,6 +74,12 @@ struct Program {
         check.open();
         return check.isEmpty() ? QString() : check.fieldByName(QLatin1String(column)).asString();
     }
+    double taskTotal(const QString& title) {
+        Dataset check(dm().ADOConnection1, QStringLiteral("check"));
+        check.setSql(QStringLiteral("Select * From Aufgaben where ABezeichnung='%1'").arg(title));
+        check.open();
+        return check.fieldByName(QStringLiteral("AGesamtZeit")).asDateTime();
+    }
 };
 
 } // namespace
@@ -82,7 +89,9 @@ class TimeWiringTest : public QObject {
 private slots:
     void addFromTheOverview();
     void addFromAnEmptyOverviewDoesNothing();
+    void addFromTheTaskList_data();
     void addFromTheTaskList();
+    void cancelFromTheTaskListKeepsItsTasks();
     void timePageToolBar();
     void openFromTheTaskList();
 };
@@ -135,27 +144,73 @@ void TimeWiringTest::addFromAnEmptyOverviewDoesNothing() {
     QCOMPARE(p.env.dialogs().shown().size(), 0);
 }
 
+void TimeWiringTest::addFromTheTaskList_data() {
+    QTest::addColumn<bool>("showDone"); // "erledigte Aufgaben anzeigen"
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QString>("chosen"); // what the task choice shows
+    QTest::addColumn<int>("listed");     // the task list after saving
+    QTest::newRow("open tasks") << false << "Umsetzung"
+                                << "Umsetzung" << 2;
+    QTest::newRow("all tasks") << true << "Umsetzung"
+                               << "Umsetzung" << 3;
+    // Not among the choices, yet the entry carries it and its title.
+    QTest::newRow("a done task") << true << "Angebot"
+                                 << "" << 3;
+}
+
 void TimeWiringTest::addFromTheTaskList() {
+    QFETCH(bool, showDone);
+    QFETCH(QString, task);
+    QFETCH(QString, chosen);
+    QFETCH(int, listed);
     Program p;
     QVERIFY(p.start());
     QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
     p.window().navigation()->openAt(PageToolBar::Todos);
-    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Umsetzung")));
+    if (showDone)
+        QTest::mouseClick(p.window().taskList()->AdvOfficeCheckBox1(), Qt::LeftButton);
+    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", task));
     QAction* add =
         p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"));
     QVERIFY(add);
     add->trigger();
     QVERIFY(p.editorShown());
-    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->currentText(), QStringLiteral("Umsetzung"));
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->currentText(), chosen);
     p.typeInto("DatumVon", QStringLiteral("05.03.2009"));
     p.typeInto("DatumBis", QStringLiteral("05.03.2009"));
+    QWidget* endTime = p.field("AdvDateTimePicker2");
+    endTime->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(endTime, QStringLiteral("020000"));
     p.save();
     QVERIFY(!p.editor().isVisible());
-    QCOMPARE(p.stored(QStringLiteral("Select * From PRZeiten order by ID desc"), "ABezeichnung"),
-             QStringLiteral("Umsetzung"));
-    // The task list was re-run for the project: its open tasks, the new total among them.
-    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks);
+    QCOMPARE(p.env.dialogs().shown().size(), 0);
+    const QString newest = QStringLiteral("Select * From PRZeiten order by ID desc");
+    QCOMPARE(p.stored(newest, "ABezeichnung"), task);
+    QCOMPARE(p.taskTotal(task), 2.0 / 24);
+    // The task list was re-run for the project as its check box says, the new total among them.
+    QCOMPARE(p.window().taskList()->AdvOfficeCheckBox1()->isChecked(), showDone);
+    QCOMPARE(p.dm().Aufgaben.recordCount(), listed);
     QCOMPARE(p.page(), int(PageToolBar::Todos));
+}
+
+void TimeWiringTest::cancelFromTheTaskListKeepsItsTasks() {
+    Program p;
+    QVERIFY(p.start());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Todos);
+    QTest::mouseClick(p.window().taskList()->AdvOfficeCheckBox1(), Qt::LeftButton);
+    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks + 1);
+    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Umsetzung")));
+    p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))
+        ->trigger();
+    QVERIFY(p.editorShown());
+    // The choice offers the open tasks only.
+    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->count(), p.keys.openWebTasks);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!p.editor().isVisible());
+    // The list behind shows all tasks again, as its box says.
+    QVERIFY(p.window().taskList()->AdvOfficeCheckBox1()->isChecked());
+    QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks + 1);
 }
 
 void TimeWiringTest::timePageToolBar() {
