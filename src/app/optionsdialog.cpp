@@ -25,15 +25,10 @@ const QString RefreshBeforeGap = QStringLiteral("Automatische Aktualisierung der
 const QString RefreshGap = QStringLiteral("                   ");
 const QString RefreshAfterGap = QStringLiteral("Minuten.");
 
-QLabel* label(QWidget* parent, const QString& text) {
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* caption = new QLabel(text, parent);
+    caption->setObjectName(QLatin1String(name));
     caption->setTextFormat(Qt::PlainText);
-    return caption;
-}
-
-QLabel* hint(QWidget* parent, const QString& text) {
-    QLabel* caption = label(parent, text);
-    caption->setObjectName(QStringLiteral("hint"));
     return caption;
 }
 
@@ -60,8 +55,7 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     saveButton()->setDefault(true);
     saveButton()->setAutoDefault(true);
 
-    m_refreshLabel = label(this, RefreshBeforeGap + RefreshGap + RefreshAfterGap);
-    m_refreshLabel->setObjectName(QStringLiteral("Label1"));
+    m_refreshLabel = label(this, "Label1", RefreshBeforeGap + RefreshGap + RefreshAfterGap);
     m_refreshLabel->setContentsMargins(0, 0, 0, 0);
     m_refreshLabel->setIndent(0);
     m_refreshLabel->installEventFilter(this);
@@ -82,21 +76,22 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     layout->setContentsMargins(12, 12, 12, 10);
     layout->setSpacing(4);
     layout->addWidget(m_refreshLabel);
-    layout->addWidget(hint(
-        this, QStringLiteral(
+    layout->addWidget(
+        label(this, "Label2",
+              QStringLiteral(
                   "(Bei Eingabe von 0 wird keine Automatische Aktualisierung durchgeführt.)")));
     layout->addSpacing(10);
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(8);
-    tabRow->addWidget(label(this, QStringLiteral("Tabstops bei Bemerkungsfeldern:")));
+    tabRow->addWidget(label(this, "Label3", QStringLiteral("Tabstops bei Bemerkungsfeldern:")));
     tabRow->addWidget(m_tabStop);
     tabRow->addStretch(1);
     layout->addLayout(tabRow);
-    layout->addWidget(hint(this, QStringLiteral("(Niedrigster Möglicher Wert ist 2.)")));
+    layout->addWidget(label(this, "Label4", QStringLiteral("(Niedrigster Möglicher Wert ist 2.)")));
     layout->addSpacing(10);
     auto* schemeRow = new QHBoxLayout;
     schemeRow->setSpacing(8);
-    schemeRow->addWidget(label(this, QStringLiteral("Farbschema")));
+    schemeRow->addWidget(label(this, "Label5", QStringLiteral("Farbschema")));
     schemeRow->addWidget(m_schemes);
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
