@@ -147,6 +147,7 @@ private slots:
     void refusedInput_data();
     void refusedInput();
     void savingWithoutChangeWritesNothing();
+    void failedStoreChangesNothing();
     void onlyChangedColumnsAreWritten();
     void choosingASchemeRecoloursAtOnceAndCancelRestores();
     void savedSchemeStaysAndIsStored();
@@ -342,6 +343,29 @@ void OptionsTest::savingWithoutChangeWritesNothing() {
     QCOMPARE(s.table->rows(), QList<Row>{(Row{7, 8, 2})});
     QCOMPARE(s.window().refreshMinutes(), 5);
     QCOMPARE(s.window().colourScheme(), 1);
+}
+
+// The table cannot take the row: the error reaches the user, the dialog stays open and the
+// values in memory stay as they were.
+void OptionsTest::failedStoreChangesNothing() {
+    Started s;
+    QVERIFY(s.start(Row{5, 4, 1}));
+    s.table->connection.execute(QStringLiteral("DROP TABLE Optionen"));
+    QVERIFY(s.openOptions());
+    s.type("AdvEdit1", QStringLiteral("9"));
+    s.type("AdvEdit2", QStringLiteral("3"));
+    s.click("BTN_Speichern");
+
+    QCOMPARE(s.env.dialogs().shown().size(), 1);
+    QCOMPARE(s.env.dialogs().shown().first().title, QStringLiteral("Orbenta"));
+    QVERIFY(s.dialog().isVisible());
+    QVERIFY(!s.dm().Optionen.active());
+    QCOMPARE(s.window().refreshMinutes(), 5);
+    QCOMPARE(s.window().tabStop(), 4);
+    QCOMPARE(s.window().Timer1()->interval(), 5 * 60000);
+    QCOMPARE(s.program->taskEditor().findChild<BoundMemo*>()->tabWidthChars(), 4);
+    s.click("BTN_Abbrechen");
+    QVERIFY(!s.dialog().isVisible());
 }
 
 void OptionsTest::onlyChangedColumnsAreWritten() {
