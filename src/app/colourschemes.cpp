@@ -105,7 +105,7 @@ QSplitter::handle {
 QMenu {
     color: #000000;
     background: #FAFAFA;
-    border: 1px solid @border;
+    border: 1px solid #8A8A8A;
 }
 QMenu::item:selected {
     color: #000000;
@@ -116,7 +116,7 @@ QMenu::item:disabled {
 }
 QMenu::separator {
     height: 1px;
-    background: @border;
+    background: #D0D0D0;
     margin: 3px 6px;
 }
 QToolTip {
