@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/optionsdialog.h"
 #include "data/tdm.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     dialogs.newFolderDialog->hide();
     dialogs.deletionWindow = new TPRDelete(window.get());
     dialogs.deletionWindow->hide();
+    dialogs.optionsDialog = new TForm12(*dm, window.get());
+    dialogs.optionsDialog->hide();
     window->attach(*dm, dialogs);
 
     window->show();

@@ -3,6 +3,7 @@
 #include "app/colourschemes.h"
 #include "app/keyboardshortcuts.h"
 #include "app/navigation.h"
+#include "app/optionsdialog.h"
 #include "app/pagetoolbar.h"
 #include "app/programfiles.h"
 #include "app/projectdetailspage.h"
@@ -376,6 +377,7 @@ void TTMSForm1::wireCommands() {
     wireTasks();
     wireTimeRecording();
     wireDocuments();
+    wireOptions();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -650,6 +652,8 @@ void TTMSForm1::loadListLayouts() {
 }
 
 void TTMSForm1::setfarbschema(int number) {
+    // The tool bars draw the scheme's gradient behind their tabs and buttons.
+    m_bar->setAttribute(Qt::WA_StyledBackground, true);
     if (const ColourScheme* scheme = ::colourScheme(number)) {
         // The whole application, so dialogs made later take the scheme as well.
         applyColourScheme(*scheme);
@@ -680,12 +684,19 @@ void TTMSForm1::setarefresh() {
 }
 
 void TTMSForm1::Timer1Timer() {
-    // Re-running a list while its row is being edited would throw the user's typing away; the
-    // next tick comes soon enough.
-    if (const Dataset* list = m_navigation->activeListDataset();
-        list && (list->state() == Dataset::State::Edit || list->state() == Dataset::State::Insert))
+    // Re-running a list beneath an open editor would throw the user's typing away or move the
+    // rows the editor relies on; the next tick comes soon enough.
+    if (editorHoldsChanges())
         return;
     m_navigation->refreshActivePage();
+}
+
+bool TTMSForm1::editorHoldsChanges() const {
+    for (const Dataset* shared : {&m_dm->Projekte, &m_dm->Aufgaben, &m_dm->Time, &m_dm->AWV}) {
+        if (shared->state() == Dataset::State::Edit || shared->state() == Dataset::State::Insert)
+            return true;
+    }
+    return false;
 }
 
 void TTMSForm1::closeEvent(QCloseEvent* event) {
@@ -784,4 +795,28 @@ void TTMSForm1::AdvGlowButton9Click() {
     const QStringList present = QDir(m_programFolder).entryList({name}, QDir::Files);
     const QString file = present.isEmpty() || present.contains(name) ? name : present.first();
     ShellServices::instance().openDocument(m_programFolder + file);
+}
+
+void TTMSForm1::wireOptions() {
+    connect(m_bar->Optionen, &QAction::triggered, this, guarded([this] { OptionenClick(); }));
+    TForm12* options = m_dialogs.optionsDialog;
+    if (!options)
+        return;
+    TForm12::Hooks hooks;
+    hooks.applyScheme = [this](int scheme) { setfarbschema(scheme); };
+    hooks.refreshChanged = [this](int minutes) {
+        m_refreshMinutes = minutes;
+        setarefresh();
+    };
+    hooks.tabStopChanged = [this](int chars) {
+        m_tabStop = chars;
+        settabstops();
+    };
+    hooks.schemeChanged = [this](int scheme) { m_scheme = scheme; };
+    options->setHooks(std::move(hooks));
+}
+
+void TTMSForm1::OptionenClick() {
+    if (m_dialogs.optionsDialog)
+        m_dialogs.optionsDialog->showOptions({m_refreshMinutes, m_tabStop, m_scheme});
 }

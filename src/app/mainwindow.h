@@ -23,6 +23,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TForm12;
 class TimeList;
 class TPRDelete;
 class WindowPlacement;
@@ -35,6 +36,7 @@ struct Dialogs {
     TForm6* timeEditor = nullptr;
     TForm4* newFolderDialog = nullptr;
     TPRDelete* deletionWindow = nullptr;
+    TForm12* optionsDialog = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -73,6 +75,8 @@ public:
     // "Projekt &löschen" and the list's "Projekt löschen": deletes the current project.
     void BTN_PRDelClick();
 
+    // "Einstellungen" of the options menu: the options dialog with the values in memory.
+    void OptionenClick();
     void setfarbschema(int number);
     void settabstops();
     void setarefresh();
@@ -113,6 +117,9 @@ private:
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
+    void wireOptions();
+    // True while an editor holds an unsaved row of a dataset that the lists share.
+    bool editorHoldsChanges() const;
     QWidget* makeListPage(const QString& name, QWidget* list);
 
     QString m_programFolder;

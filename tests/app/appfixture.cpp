@@ -1,6 +1,7 @@
 #include "appfixture.h"
 
 #include "app/mainwindow.h"
+#include "app/optionsdialog.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "projects/deletionwindow.h"
@@ -122,6 +123,8 @@ RunningProgram::RunningProgram(TestEnvironment& env)
     dialogs.newFolderDialog = m_newFolder;
     m_deletionWindow = new TPRDelete(m_window.get());
     dialogs.deletionWindow = m_deletionWindow;
+    m_optionsDialog = new TForm12(*m_dm, m_window.get());
+    dialogs.optionsDialog = m_optionsDialog;
     m_window->attach(*m_dm, dialogs);
 }
 
