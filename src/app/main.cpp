@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "data/tdm.h"
+#include "lists/columnchooser.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/settingsstore.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     dialogs.newFolderDialog->hide();
     dialogs.deletionWindow = new TPRDelete(window.get());
     dialogs.deletionWindow->hide();
+    dialogs.columnChooser = new TForm7(window.get());
+    dialogs.columnChooser->hide();
     window->attach(*dm, dialogs);
 
     window->show();

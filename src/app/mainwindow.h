@@ -23,6 +23,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TForm7;
 class TimeList;
 class TPRDelete;
 class WindowPlacement;
@@ -35,6 +36,7 @@ struct Dialogs {
     TForm6* timeEditor = nullptr;
     TForm4* newFolderDialog = nullptr;
     TPRDelete* deletionWindow = nullptr;
+    TForm7* columnChooser = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -110,6 +112,7 @@ private:
     void wireTasks();
     void wireTimeRecording();
     void wireDocuments();
+    void wireColumnLayouts();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
@@ -120,6 +123,7 @@ private:
     QString m_databaseFolder;
     bool m_firstShow = true;
     bool m_runClosingSteps = true; // false once the program ends without them
+    bool m_layoutsLoaded = false;  // the stored list layouts are saved at close only then
     std::function<void()> m_endProgram;
 
     // Puts the window at its stored outer geometry once the window manager has framed it.

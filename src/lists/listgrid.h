@@ -34,6 +34,9 @@ public:
     ColumnLayout columnLayout() const;
     // The bound field of the column standing at the given visual position (1..N).
     QString fieldAt(int position) const;
+    // Moves the column at one position (1..N) to another, as dragging its header does: the
+    // columns between move up by one, and every position keeps its width.
+    void moveColumn(int from, int to);
 
     // The sort handler: given the clicked column's position, it sets allow. Called only for a
     // real click (press and release on the same header cell, not within 4 pixels of a border)
@@ -66,6 +69,8 @@ public:
 Q_SIGNALS:
     // Enter (with any modifiers) or a double-click on a row: the list's open or edit operation.
     void openRequested();
+    // A column went to another position, by dragging its header or by moveColumn.
+    void columnMoved();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
