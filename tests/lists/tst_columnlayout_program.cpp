@@ -9,6 +9,7 @@
 #include "timerec/timelist.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void unknownFieldIsKeptAndWrittenBack_data();
     void unknownFieldIsKeptAndWrittenBack();
     void valueOfAnotherKindIsReported();
+    void programEndingAtFirstShowingKeepsTheStoredLayouts_data();
     void programEndingAtFirstShowingKeepsTheStoredLayouts();
 };
 
@@ -321,15 +323,34 @@ void TestColumnLayoutProgram::valueOfAnotherKindIsReported() {
     QCOMPARE(stored("MainGrid", "FieldTitel2"), QStringLiteral("Bezeichnung"));
 }
 
+void TestColumnLayoutProgram::programEndingAtFirstShowingKeepsTheStoredLayouts_data() {
+    QTest::addColumn<bool>("databaseThere");
+    QTest::newRow("no database: the program ends") << false;
+    QTest::newRow("database unreadable: closed by the user") << true;
+}
+
+// Layouts that were never loaded are not saved over the stored ones.
 void TestColumnLayoutProgram::programEndingAtFirstShowingKeepsTheStoredLayouts() {
+    QFETCH(bool, databaseThere);
     TestEnvironment env;
-    storeDbPath(env.databaseFolder()); // no database in it
-    env.fileDialogs().scriptResults({QString()});
+    storeDbPath(env.databaseFolder());
+    if (databaseThere) {
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else {
+        env.fileDialogs().scriptResults({QString()});
+    }
     SettingsStore(SettingsStore::Scope::User)
         .writeString(keyOf("TimeGrid"), QStringLiteral("Field1"), QStringLiteral("Bearbeiter"));
 
     RunningProgram program(env);
     program.window().show();
+    if (databaseThere) {
+        QVERIFY(QTest::qWaitForWindowExposed(&program.window()));
+        QCOMPARE(env.dialogs().shown().size(), 1); // the engine's error
+        program.window().close();
+    }
     QTRY_VERIFY(!program.window().isVisible());
     QCOMPARE(SettingsStore(SettingsStore::Scope::User).valueNames(keyOf("TimeGrid")),
              QStringList({"Field1"}));
