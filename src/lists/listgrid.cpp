@@ -327,7 +327,6 @@ struct ListGrid::Private {
         for (int position = 1; position < after.size(); ++position)
             h->resizeSection(after.at(position), widths.at(position));
         fixingMove = false;
-        Q_EMIT q->columnMoved();
     }
 };
 

@@ -69,8 +69,6 @@ public:
 Q_SIGNALS:
     // Enter (with any modifiers) or a double-click on a row: the list's open or edit operation.
     void openRequested();
-    // A column went to another position, by dragging its header or by moveColumn.
-    void columnMoved();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
