@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/optionsdialog.h"
 #include "data/tdm.h"
+#include "lists/columnchooser.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/settingsstore.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     dialogs.deletionWindow->hide();
     dialogs.optionsDialog = new TForm12(*dm, window.get());
     dialogs.optionsDialog->hide();
+    dialogs.columnChooser = new TForm7(window.get());
+    dialogs.columnChooser->hide();
     window->attach(*dm, dialogs);
 
     window->show();

@@ -11,6 +11,7 @@
 #include "app/windowplacement.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
+#include "lists/columnchooser.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "platform/filedialogs.h"
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <climits>
+#include <type_traits>
 
 namespace {
 
@@ -378,6 +380,7 @@ void TTMSForm1::wireCommands() {
     wireTimeRecording();
     wireDocuments();
     wireOptions();
+    wireColumnLayouts();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -647,8 +650,41 @@ void TTMSForm1::readOptions() {
     options.close();
 }
 
+namespace {
+
+// The lists whose column layouts are kept, with their subkeys and design layouts, in the order
+// they are loaded and saved.
+struct StoredLayout {
+    DatasetList* list;
+    QString subkey;
+    ColumnLayout design;
+};
+
+QList<StoredLayout> storedLayouts(ProjectList* projects, TaskList* tasks, TimeList* times,
+                                  FollowUpList* followUps) {
+    return {{projects, QStringLiteral("MainGrid"), ProjectList::designLayout()},
+            {tasks, QStringLiteral("ToDoGrid"), TaskList::designLayout()},
+            {times, QStringLiteral("TimeGrid"), TimeList::designLayout()},
+            {followUps, QStringLiteral("WVGrid"), FollowUpList::designLayout()}};
+}
+
+} // namespace
+
 void TTMSForm1::loadListLayouts() {
-    // The stored column layouts of MainGrid, ToDoGrid, TimeGrid and WVGrid are applied here.
+    // From here on the layouts on screen are the user's, to be saved at close.
+    m_layoutsLoaded = true;
+    const SettingsStore user(SettingsStore::Scope::User);
+    QString readError;
+    for (const StoredLayout& stored : storedLayouts(m_projects, m_tasks, m_times, m_followUps)) {
+        QString error;
+        stored.list->grid()->setColumnLayout(
+            readColumnLayout(user, stored.subkey, stored.design, &error));
+        if (readError.isEmpty())
+            readError = error;
+    }
+    // The start goes on; the user hears which value could not be read.
+    if (!readError.isEmpty())
+        reportUnhandledError(readError);
 }
 
 void TTMSForm1::setfarbschema(int number) {
@@ -726,8 +762,14 @@ void TTMSForm1::FormClose() {
             const int wvHeight = PN_WV && !PN_WV->isHidden() ? PN_WV->height() : m_wvHeight;
             user.writeInteger(OrbentaKey, QStringLiteral("WVHeight"), wvHeight);
         });
-        // The list layouts are saved here once they are loaded at the first showing; a program
-        // ending at its first showing leaves the stored ones as they are.
+        // A program ending before its layouts were loaded leaves the stored ones as they are.
+        if (!m_layoutsLoaded)
+            return;
+        user.batch([&] {
+            for (const StoredLayout& stored :
+                 storedLayouts(m_projects, m_tasks, m_times, m_followUps))
+                writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout());
+        });
     });
 }
 
@@ -819,4 +861,20 @@ void TTMSForm1::wireOptions() {
 void TTMSForm1::OptionenClick() {
     if (m_dialogs.optionsDialog)
         m_dialogs.optionsDialog->showOptions({m_refreshMinutes, m_tabStop, m_scheme});
+}
+
+void TTMSForm1::wireColumnLayouts() {
+    TForm7* chooser = m_dialogs.columnChooser;
+    if (!chooser)
+        return;
+    // "Tabelle anpassen" of every list opens the chooser on that list.
+    const auto wire = [this, chooser](auto* list) {
+        ListGrid* grid = list->grid();
+        connect(list, &std::remove_pointer_t<decltype(list)>::customizeRequested, chooser,
+                guarded([chooser, grid] { chooser->showFor(grid); }));
+    };
+    wire(m_projects);
+    wire(m_tasks);
+    wire(m_times);
+    wire(m_followUps);
 }

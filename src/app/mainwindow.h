@@ -24,6 +24,7 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm12;
+class TForm7;
 class TimeList;
 class TPRDelete;
 class WindowPlacement;
@@ -37,6 +38,7 @@ struct Dialogs {
     TForm4* newFolderDialog = nullptr;
     TPRDelete* deletionWindow = nullptr;
     TForm12* optionsDialog = nullptr;
+    TForm7* columnChooser = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -114,6 +116,7 @@ private:
     void wireTasks();
     void wireTimeRecording();
     void wireDocuments();
+    void wireColumnLayouts();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
@@ -127,6 +130,7 @@ private:
     QString m_databaseFolder;
     bool m_firstShow = true;
     bool m_runClosingSteps = true; // false once the program ends without them
+    bool m_layoutsLoaded = false;  // the stored list layouts are saved at close only then
     std::function<void()> m_endProgram;
 
     // Puts the window at its stored outer geometry once the window manager has framed it.

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QVector>
 
+class SettingsStore;
+
 // One column position of a list grid (positions 1 to N; position 0 is the indicator column).
 struct GridColumn {
     QString field; // the bound field, as the dataset names it; may be empty
     QString title;
-    int width = 64; // the position's design width; not stored with the layout
+    int width = 64;           // the position's design width; not stored with the layout
     bool progressBar = false; // drawn as a lime bar of the percentage
 };
 
@@ -17,3 +19,18 @@ using ColumnLayout = QVector<GridColumn>;
 // The indicator column's width.
 inline constexpr int IndicatorColumnWidth = 20;
 inline constexpr int HeaderHeight = 22;
+
+// A list's layout as the user left it, from the subkey (MainGrid, ToDoGrid, ...) of the
+// program's key: position n takes its field from Fieldn and its title from FieldTiteln. A value
+// that is missing reads as the design value of its position, so a first start shows the design
+// layout. Widths stay the design widths of the positions; a position is drawn as a bar exactly
+// when its field is the one the design draws as a bar. A field name the list's dataset does not
+// know is kept as it is: its column shows the title and empty cells.
+//
+// A value of another kind than text stops the reading there: that position and those after it
+// keep their design values, and readError (when given) tells the user which value it was.
+ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
+                              const ColumnLayout& design, QString* readError = nullptr);
+
+// Writes Fieldn and FieldTiteln of every position, changed or not, in one write of the file.
+void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout);

@@ -300,12 +300,32 @@ struct ListGrid::Private {
         return QFontMetrics(q->font()).horizontalAdvance(text) > width;
     }
 
-    void sectionMoved() {
-        // Position 0 stays the indicator column.
-        if (fixingMove || header()->visualIndex(0) == 0)
+    // The sections by visual position.
+    QVector<int> sectionOrder() const {
+        QVector<int> order(header()->count());
+        for (int position = 0; position < order.size(); ++position)
+            order[position] = header()->logicalIndex(position);
+        return order;
+    }
+
+    // A column moved by dragging its header or by moveColumn: field, title and bar go with it,
+    // while the widths stay with the positions. Position 0 stays the indicator column.
+    void sectionMoved(int from, int to) {
+        if (fixingMove)
             return;
+        QHeaderView* h = header();
+        QVector<int> before = sectionOrder();
+        before.move(to, from);
+        QVector<int> widths(before.size());
+        for (int position = 0; position < before.size(); ++position)
+            widths[position] = h->sectionSize(before.at(position));
+
         fixingMove = true;
-        header()->moveSection(header()->visualIndex(0), 0);
+        if (h->visualIndex(0) != 0)
+            h->moveSection(h->visualIndex(0), 0);
+        const QVector<int> after = sectionOrder();
+        for (int position = 1; position < after.size(); ++position)
+            h->resizeSection(after.at(position), widths.at(position));
         fixingMove = false;
     }
 };
@@ -349,7 +369,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     h->setSortIndicator(-1, Qt::AscendingOrder);
     h->viewport()->installEventFilter(
         new EventFilter([this](QEvent* e) { return d->headerEvent(e); }, this));
-    connect(h, &QHeaderView::sectionMoved, this, [this] { d->sectionMoved(); });
+    connect(h, &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) { d->sectionMoved(from, to); });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { d->currentRowChanged(current); });
@@ -443,6 +464,13 @@ QString ListGrid::fieldAt(int position) const {
     const int section = horizontalHeader()->logicalIndex(position);
     const GridColumn* column = d->model->column(section);
     return column ? column->field : QString();
+}
+
+void ListGrid::moveColumn(int from, int to) {
+    QHeaderView* h = horizontalHeader();
+    if (from < 1 || to < 1 || from >= h->count() || to >= h->count() || from == to)
+        return;
+    h->moveSection(from, to);
 }
 
 void ListGrid::setSortHandler(SortHandler handler) {

@@ -34,6 +34,9 @@ public:
     ColumnLayout columnLayout() const;
     // The bound field of the column standing at the given visual position (1..N).
     QString fieldAt(int position) const;
+    // Moves the column at one position (1..N) to another, as dragging its header does: the
+    // columns between move up by one, and every position keeps its width.
+    void moveColumn(int from, int to);
 
     // The sort handler: given the clicked column's position, it sets allow. Called only for a
     // real click (press and release on the same header cell, not within 4 pixels of a border)

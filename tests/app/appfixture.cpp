@@ -4,6 +4,7 @@
 #include "app/optionsdialog.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "lists/columnchooser.h"
 #include "projects/deletionwindow.h"
 #include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
@@ -125,6 +126,8 @@ RunningProgram::RunningProgram(TestEnvironment& env)
     dialogs.deletionWindow = m_deletionWindow;
     m_optionsDialog = new TForm12(*m_dm, m_window.get());
     dialogs.optionsDialog = m_optionsDialog;
+    m_columnChooser = new TForm7(m_window.get());
+    dialogs.columnChooser = m_columnChooser;
     m_window->attach(*m_dm, dialogs);
 }
 

@@ -11,6 +11,7 @@ class TPRDelete;
 class TForm5;
 class TForm6;
 class TForm12;
+class TForm7;
 class TTMSForm1;
 class Tdm;
 
@@ -47,6 +48,7 @@ public:
     TForm4& newFolderDialog() { return *m_newFolder; }
     TPRDelete& deletionWindow() { return *m_deletionWindow; }
     TForm12& optionsDialog() { return *m_optionsDialog; }
+    TForm7& columnChooser() { return *m_columnChooser; }
     QString programFolder() const { return m_programFolder; }
 
     template <typename W = QWidget> W* find(const QString& name);
@@ -61,6 +63,7 @@ private:
     TForm4* m_newFolder = nullptr;
     TPRDelete* m_deletionWindow = nullptr;
     TForm12* m_optionsDialog = nullptr;
+    TForm7* m_columnChooser = nullptr;
 };
 
 // The database folder as the machine scope's DBPath.
