@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "data/tdm.h"
+#include "masterdata/mastertableseditor.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/settingsstore.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     dialogs.newFolderDialog->hide();
     dialogs.deletionWindow = new TPRDelete(window.get());
     dialogs.deletionWindow->hide();
+    dialogs.masterTablesEditor = new TForm11(*dm, window.get());
+    dialogs.masterTablesEditor->hide();
     window->attach(*dm, dialogs);
 
     window->show();

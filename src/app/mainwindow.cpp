@@ -12,6 +12,7 @@
 #include "lists/boundcontrols.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "masterdata/mastertableseditor.h"
 #include "platform/filedialogs.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
@@ -381,6 +382,7 @@ void TTMSForm1::wireCommands() {
     wireTasks();
     wireTimeRecording();
     wireDocuments();
+    wireMasterTables();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -780,4 +782,14 @@ void TTMSForm1::AdvGlowButton9Click() {
     const QStringList present = QDir(m_programFolder).entryList({name}, QDir::Files);
     const QString file = present.isEmpty() || present.contains(name) ? name : present.first();
     ShellServices::instance().openDocument(m_programFolder + file);
+}
+
+void TTMSForm1::wireMasterTables() {
+    connect(m_bar->Stammtabellenbearbeiten1, &QAction::triggered, this,
+            guarded([this] { Stammtabellenbearbeiten1Click(); }));
+}
+
+void TTMSForm1::Stammtabellenbearbeiten1Click() {
+    if (m_dialogs.masterTablesEditor)
+        m_dialogs.masterTablesEditor->showModal();
 }

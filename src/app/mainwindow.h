@@ -23,6 +23,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TForm11;
 class TimeList;
 class TPRDelete;
 class WindowPlacement;
@@ -35,6 +36,7 @@ struct Dialogs {
     TForm6* timeEditor = nullptr;
     TForm4* newFolderDialog = nullptr;
     TPRDelete* deletionWindow = nullptr;
+    TForm11* masterTablesEditor = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -72,6 +74,8 @@ public:
     void Zeiterfassunghinzufgen2Click();
     // "Projekt &löschen" and the list's "Projekt löschen": deletes the current project.
     void BTN_PRDelClick();
+    // "Stammtabellen bearbeiten" of the options menu: the master tables editor, modal.
+    void Stammtabellenbearbeiten1Click();
 
     void setfarbschema(int number);
     void settabstops();
@@ -110,6 +114,7 @@ private:
     void wireTasks();
     void wireTimeRecording();
     void wireDocuments();
+    void wireMasterTables();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();

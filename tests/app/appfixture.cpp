@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "masterdata/mastertableseditor.h"
 #include "projects/deletionwindow.h"
 #include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
@@ -122,6 +123,8 @@ RunningProgram::RunningProgram(TestEnvironment& env)
     dialogs.newFolderDialog = m_newFolder;
     m_deletionWindow = new TPRDelete(m_window.get());
     dialogs.deletionWindow = m_deletionWindow;
+    m_masterTablesEditor = new TForm11(*m_dm, m_window.get());
+    dialogs.masterTablesEditor = m_masterTablesEditor;
     m_window->attach(*m_dm, dialogs);
 }
 

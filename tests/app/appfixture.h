@@ -10,6 +10,7 @@ class TForm4;
 class TPRDelete;
 class TForm5;
 class TForm6;
+class TForm11;
 class TTMSForm1;
 class Tdm;
 
@@ -45,6 +46,7 @@ public:
     TForm6& timeEditor() { return *m_timeEditor; }
     TForm4& newFolderDialog() { return *m_newFolder; }
     TPRDelete& deletionWindow() { return *m_deletionWindow; }
+    TForm11& masterTablesEditor() { return *m_masterTablesEditor; }
     QString programFolder() const { return m_programFolder; }
 
     template <typename W = QWidget> W* find(const QString& name);
@@ -58,6 +60,7 @@ private:
     TForm6* m_timeEditor = nullptr;
     TForm4* m_newFolder = nullptr;
     TPRDelete* m_deletionWindow = nullptr;
+    TForm11* m_masterTablesEditor = nullptr;
 };
 
 // The database folder as the machine scope's DBPath.
