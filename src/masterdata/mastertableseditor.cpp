@@ -519,8 +519,16 @@ TForm11::~TForm11() = default;
 void TForm11::showModal() {
     const bool place = !isVisible();
     const auto centre = [this] {
-        QRect frame = frameGeometry();
-        if (m_mainWindow && m_mainWindow->isVisible()) {
+        QSize size = frameGeometry().size();
+        const bool overMainWindow = m_mainWindow && m_mainWindow->isVisible();
+        if (size == geometry().size() && overMainWindow) {
+            // Not framed yet: the desktop frames it as it has framed the main window.
+            const QRect outer = m_mainWindow->frameGeometry();
+            const QRect inner = m_mainWindow->geometry();
+            size += outer.size() - inner.size();
+        }
+        QRect frame(QPoint(), size);
+        if (overMainWindow) {
             frame.moveCenter(m_mainWindow->frameGeometry().center());
         } else if (const QScreen* screen = QApplication::primaryScreen()) {
             frame.moveCenter(screen->availableGeometry().center());
