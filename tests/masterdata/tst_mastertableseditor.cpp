@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -222,6 +223,11 @@ void MasterTablesEditorTest::addedNameOfferedByTaskEditor_data() {
                                                      << "APrio"
                                                      << "Prio"
                                                      << "Prio" << int(Qt::Key_Down) << "up";
+    QTest::newRow("priority, Insert, click on another row")
+        << "Prioritäten"
+        << "APrio"
+        << "Prio"
+        << "Prio" << int(Qt::Key_Insert) << "click";
     QTest::newRow("person, Insert, closing") << "Mitarbeiter"
                                              << "ADelegiert"
                                              << "HumanResources"
@@ -246,6 +252,9 @@ void MasterTablesEditorTest::addedNameOfferedByTaskEditor() {
         s.key(Qt::Key_Return);
     else if (storedBy == QLatin1String("up"))
         s.key(Qt::Key_Up);
+    else if (storedBy == QLatin1String("click"))
+        QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, {},
+                          s.grid()->visualRect(s.grid()->model()->index(0, 0)).center());
     if (storedBy != QLatin1String("close")) {
         QCOMPARE(s.names(), before + QStringList{"Zoë Neu"});
         QCOMPARE(s.stored(table, column), before + QStringList{"Zoë Neu"});
@@ -283,6 +292,8 @@ void MasterTablesEditorTest::renamingPriorityLeavesTasks() {
     QCOMPARE(s.grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Prio"));
     s.grid()->setFocus();
     s.typeText(QStringLiteral("dringend")); // typing replaces the name of the current row
+    // The cell takes as many characters as the field holds.
+    QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->maxLength(), 255);
     s.key(Qt::Key_Return);
     QCOMPARE(s.names(), (QStringList{"dringend", "niedrig"}));
     QCOMPARE(s.stored("Prio", "Prio"), (QStringList{"dringend", "niedrig"}));
@@ -315,9 +326,13 @@ void MasterTablesEditorTest::deleteAsks() {
     QCOMPARE(s.env.dialogs().shown().first().text, QStringLiteral("Datensatz löschen?"));
     QCOMPARE(s.names(), left);
     QCOMPARE(s.stored("Status", "Bezeichnung"), left);
-    // A plain Delete is no delete of the row.
-    s.key(Qt::Key_Delete);
+    // Delete and Backspace alone, with the control characters the desktop sends along, neither
+    // delete the row nor erase its name.
+    QTest::sendKeyEvent(QTest::Click, s.grid(), Qt::Key_Delete, QString(QChar(0x7f)), {});
+    QTest::sendKeyEvent(QTest::Click, s.grid(), Qt::Key_Backspace, QString(QChar(0x08)), {});
+    s.key(Qt::Key_Return);
     QCOMPARE(s.env.dialogs().shown().size(), 1);
+    QCOMPARE(s.names(), left);
     QCOMPARE(s.stored("Status", "Bezeichnung"), left);
 }
 
