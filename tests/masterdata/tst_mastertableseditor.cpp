@@ -151,7 +151,10 @@ void MasterTablesEditorTest::opensModalOverMainWindow() {
     QCOMPARE(dialog->size(), QSize(369, 244));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     QVERIFY(!(dialog->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
-    QCOMPARE(dialog->frameGeometry().center(), s.window().frameGeometry().center());
+    // Centred over the main window, give or take the frames a desktop draws.
+    const QPoint offset = dialog->frameGeometry().center() - s.window().frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(s.get<QLabel>("Label1")->text(), QStringLiteral("Tabellenbezeichnung:"));
     QCOMPARE(s.closeButton()->text(), QStringLiteral("S&chließen"));
     QCOMPARE(s.combo()->width(), 237);
