@@ -218,23 +218,23 @@ void MasterTablesEditorTest::addedNameOfferedByTaskEditor_data() {
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("storedBy");
-    QTest::newRow("person, Insert, Enter") << "Mitarbeiter"
-                                           << "ADelegiert"
-                                           << "HumanResources"
-                                           << "Bezeichnung" << int(Qt::Key_Insert) << "enter";
-    QTest::newRow("priority, Down, leaving the row") << "Prioritäten"
-                                                     << "APrio"
-                                                     << "Prio"
-                                                     << "Prio" << int(Qt::Key_Down) << "up";
+    const QString person = QStringLiteral("Mitarbeiter"), delegate = QStringLiteral("ADelegiert"),
+                  people = QStringLiteral("HumanResources"), name = QStringLiteral("Bezeichnung");
+    const QString priority = QStringLiteral("Prioritäten"), prio = QStringLiteral("Prio");
+    const int insert = Qt::Key_Insert, down = Qt::Key_Down;
+    QTest::newRow("person, Insert, Enter")
+        << person << delegate << people << name << insert << "enter";
+    QTest::newRow("priority, Down, leaving the row")
+        << priority << "APrio" << prio << prio << down << "up";
     QTest::newRow("priority, Insert, click on another row")
-        << "Prioritäten"
-        << "APrio"
-        << "Prio"
-        << "Prio" << int(Qt::Key_Insert) << "click";
-    QTest::newRow("person, Insert, closing") << "Mitarbeiter"
-                                             << "ADelegiert"
-                                             << "HumanResources"
-                                             << "Bezeichnung" << int(Qt::Key_Insert) << "close";
+        << priority << "APrio" << prio << prio << insert << "click";
+    // A change still pending when the dialog closes is stored.
+    QTest::newRow("person, Insert, closing button")
+        << person << delegate << people << name << insert << "button";
+    QTest::newRow("person, Insert, Alt+C while typing")
+        << person << delegate << people << name << insert << "alt+c";
+    QTest::newRow("person, Down, window closed")
+        << person << delegate << people << name << down << "window";
 }
 
 void MasterTablesEditorTest::addedNameOfferedByTaskEditor() {
@@ -258,12 +258,18 @@ void MasterTablesEditorTest::addedNameOfferedByTaskEditor() {
     else if (storedBy == QLatin1String("click"))
         QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, {},
                           s.grid()->visualRect(s.grid()->model()->index(0, 0)).center());
-    if (storedBy != QLatin1String("close")) {
+    const bool closing = QStringList{"button", "alt+c", "window"}.contains(storedBy);
+    if (!closing) {
         QCOMPARE(s.names(), before + QStringList{"Zoë Neu"});
         QCOMPARE(s.stored(table, column), before + QStringList{"Zoë Neu"});
         QVERIFY(s.dialog()->isVisible());
     }
-    QTest::mouseClick(s.closeButton(), Qt::LeftButton);
+    if (storedBy == QLatin1String("alt+c"))
+        s.key(Qt::Key_C, Qt::AltModifier);
+    else if (storedBy == QLatin1String("window"))
+        s.dialog()->close();
+    else
+        QTest::mouseClick(s.closeButton(), Qt::LeftButton);
     QVERIFY(s.dialog()->isHidden());
     QCOMPARE(s.stored(table, column), before + QStringList{"Zoë Neu"});
     QCOMPARE(s.env.dialogs().shown().size(), 0);
