@@ -468,7 +468,6 @@ TForm11::TForm11(Tdm& dm, QWidget* mainWindow)
     Label1->setObjectName(QStringLiteral("Label1"));
     AdvComboBox1 = new QComboBox(this);
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->setFixedWidth(ChoiceWidth);
     for (const Entry& entry : entries())
         AdvComboBox1->addItem(entry.caption);
     AdvComboBox1->setCurrentIndex(-1);
@@ -489,10 +488,16 @@ TForm11::TForm11(Tdm& dm, QWidget* mainWindow)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     auto* top = new QHBoxLayout;
+    top->setSpacing(4);
     top->addWidget(Label1);
     top->addStretch(1);
     top->addWidget(AdvComboBox1);
     layout->addLayout(top);
+    // The drop-down list takes its design width where the font leaves the label room.
+    const int room = ClientWidth - layout->contentsMargins().left() -
+                     layout->contentsMargins().right() - top->spacing() -
+                     Label1->sizeHint().width();
+    AdvComboBox1->setFixedWidth(qMin(ChoiceWidth, room));
     layout->addWidget(Stammtabelle, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -157,7 +157,12 @@ void MasterTablesEditorTest::opensModalOverMainWindow() {
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(s.get<QLabel>("Label1")->text(), QStringLiteral("Tabellenbezeichnung:"));
     QCOMPARE(s.closeButton()->text(), QStringLiteral("S&chließen"));
-    QCOMPARE(s.combo()->width(), 237);
+    // The drop-down list is 237 pixels wide where the font leaves the label room, and both
+    // stand whole inside the dialog.
+    QVERIFY(s.combo()->width() <= 237);
+    QVERIFY(s.combo()->width() >= 200);
+    QVERIFY(s.combo()->geometry().right() < dialog->width() - 2);
+    QVERIFY(s.get<QLabel>("Label1")->width() >= s.get<QLabel>("Label1")->sizeHint().width());
     QCOMPARE(s.combo()->isEditable(), false);
     QStringList captions;
     for (int i = 0; i < s.combo()->count(); ++i)
