@@ -615,6 +615,11 @@ bool TForm11::StammtabelleKeyDown(QKeyEvent* event) {
         startNewRow();
         return true;
     default:
+        // Typing into a table without rows starts its first row with that key.
+        if (m_bound && m_bound->active() && m_bound->recordCount() == 0 &&
+            (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !event->text().isEmpty() &&
+            event->text().at(0).isPrint())
+            startNewRow();
         return false;
     }
 }

@@ -443,7 +443,8 @@ void MasterTablesEditorTest::chosenTableKept() {
 }
 
 // Enter on a row without a change, Enter or Ctrl+Delete with no table or no row, Esc with
-// nothing to discard: no message, nothing stored, the dialog stays.
+// nothing to discard: no message, nothing stored, the dialog stays. In a table without rows the
+// first key typed starts one.
 void MasterTablesEditorTest::keysWithoutChangeOrRowDoNothing() {
     Started s;
     QVERIFY(s.start());
@@ -475,6 +476,12 @@ void MasterTablesEditorTest::keysWithoutChangeOrRowDoNothing() {
     QVERIFY(s.dialog()->isVisible());
     QCOMPARE(s.env.dialogs().shown().size(), 0);
     QCOMPARE(s.stored("Status", "Bezeichnung"), QStringList());
+
+    // Typing there starts the first row.
+    s.typeText(QStringLiteral("offen"));
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.names(), QStringList{"offen"});
+    QCOMPARE(s.stored("Status", "Bezeichnung"), QStringList{"offen"});
 }
 
 // An engine that refuses the row: its error shows, the row stays as typed and in editing, and
