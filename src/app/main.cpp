@@ -2,6 +2,7 @@
 #include "app/optionsdialog.h"
 #include "data/tdm.h"
 #include "lists/columnchooser.h"
+#include "masterdata/mastertableseditor.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/settingsstore.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     dialogs.optionsDialog->hide();
     dialogs.columnChooser = new TForm7(window.get());
     dialogs.columnChooser->hide();
+    dialogs.masterTablesEditor = new TForm11(*dm, window.get());
+    dialogs.masterTablesEditor->hide();
     window->attach(*dm, dialogs);
 
     window->show();

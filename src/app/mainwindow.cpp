@@ -14,6 +14,7 @@
 #include "lists/columnchooser.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "masterdata/mastertableseditor.h"
 #include "platform/filedialogs.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
@@ -381,6 +382,7 @@ void TTMSForm1::wireCommands() {
     wireDocuments();
     wireOptions();
     wireColumnLayouts();
+    wireMasterTables();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -877,4 +879,14 @@ void TTMSForm1::wireColumnLayouts() {
     wire(m_tasks);
     wire(m_times);
     wire(m_followUps);
+}
+
+void TTMSForm1::wireMasterTables() {
+    connect(m_bar->Stammtabellenbearbeiten1, &QAction::triggered, this,
+            guarded([this] { Stammtabellenbearbeiten1Click(); }));
+}
+
+void TTMSForm1::Stammtabellenbearbeiten1Click() {
+    if (m_dialogs.masterTablesEditor)
+        m_dialogs.masterTablesEditor->showModal();
 }

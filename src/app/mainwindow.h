@@ -25,6 +25,7 @@ class TForm5;
 class TForm6;
 class TForm12;
 class TForm7;
+class TForm11;
 class TimeList;
 class TPRDelete;
 class WindowPlacement;
@@ -39,6 +40,7 @@ struct Dialogs {
     TPRDelete* deletionWindow = nullptr;
     TForm12* optionsDialog = nullptr;
     TForm7* columnChooser = nullptr;
+    TForm11* masterTablesEditor = nullptr;
 };
 
 // The main window and the composition root of the program: it creates the pages with their
@@ -76,6 +78,8 @@ public:
     void Zeiterfassunghinzufgen2Click();
     // "Projekt &löschen" and the list's "Projekt löschen": deletes the current project.
     void BTN_PRDelClick();
+    // "Stammtabellen bearbeiten" of the options menu: the master tables editor, modal.
+    void Stammtabellenbearbeiten1Click();
 
     // "Einstellungen" of the options menu: the options dialog with the values in memory.
     void OptionenClick();
@@ -117,6 +121,7 @@ private:
     void wireTimeRecording();
     void wireDocuments();
     void wireColumnLayouts();
+    void wireMasterTables();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();

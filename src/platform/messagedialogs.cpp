@@ -32,6 +32,10 @@ void MessageDialogs::message(const QString& text) {
     show(Kind::Message, QStringLiteral("Orbenta"), text, Answer::Ok);
 }
 
+MessageDialogs::Answer MessageDialogs::confirmation(const QString& text) {
+    return show(Kind::Confirmation, QStringLiteral("Orbenta"), text, Answer::Cancel);
+}
+
 QMessageBox* MessageDialogs::createBox(Kind kind, const QString& title, const QString& text,
                                        QWidget* parent) {
     auto* box = new QMessageBox(parent);
@@ -62,13 +66,20 @@ QMessageBox* MessageDialogs::createBox(Kind kind, const QString& title, const QS
         box->setIcon(QMessageBox::Information);
         box->setStandardButtons(QMessageBox::Ok);
         break;
+    case Kind::Confirmation:
+        box->setIcon(QMessageBox::Question);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     return box;
 }
 
 MessageDialogs::Answer MessageDialogs::show(Kind kind, const QString& title, const QString& text,
                                             Answer fallback) {
-    const bool question = kind == Kind::LookupQuestion || kind == Kind::YesNoQuestion;
+    const bool question =
+        kind == Kind::LookupQuestion || kind == Kind::YesNoQuestion || kind == Kind::Confirmation;
     if (m_scripted) {
         m_shown.append({kind, title, text});
         return question ? nextAnswer(fallback) : Answer::Ok;

@@ -10,14 +10,15 @@ class QMessageBox;
 // The message dialogs of the main window, shared by every window of the program: the lookup
 // question (Yes, No, Cancel), the yes/no question box, the error box (one OK button) and the
 // plain message box titled "Orbenta". The caller gives title and text for each use; all are
-// centred over the main window and speak German.
+// centred over the main window and speak German. The confirmation (OK, Cancel) is titled
+// "Orbenta" as well.
 //
 // Tests switch the component to scripted mode: nothing is shown, every dialog is recorded,
 // and the questions take their answers from a queue filled beforehand.
 class MessageDialogs {
 public:
     enum class Answer { Yes, No, Cancel, Ok };
-    enum class Kind { LookupQuestion, YesNoQuestion, Error, Message };
+    enum class Kind { LookupQuestion, YesNoQuestion, Error, Message, Confirmation };
 
     struct Shown {
         Kind kind;
@@ -36,6 +37,8 @@ public:
     // The plain message box with the application title "Orbenta" and an OK button; also the
     // box in which errors the program does not handle itself reach the user.
     void message(const QString& text);
+    // A confirmation with OK and Cancel under the application title; Ok or Cancel.
+    Answer confirmation(const QString& text);
 
     // The box a dialog of the given kind shows (icon, German standard buttons, title), not yet
     // shown; the caller owns it. Lets tests look at the real box without blocking on it.
@@ -43,7 +46,8 @@ public:
                                   QWidget* parent);
 
     // Scripted mode for tests. A question asked with an empty queue is recorded and answered
-    // Cancel (lookup question) or No (yes/no question), and counted in unexpectedQuestions().
+    // Cancel (lookup question, confirmation) or No (yes/no question), and counted in
+    // unexpectedQuestions().
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
     void scriptAnswers(const QList<Answer>& answers);

@@ -5,6 +5,7 @@
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "lists/columnchooser.h"
+#include "masterdata/mastertableseditor.h"
 #include "projects/deletionwindow.h"
 #include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
@@ -128,6 +129,8 @@ RunningProgram::RunningProgram(TestEnvironment& env)
     dialogs.optionsDialog = m_optionsDialog;
     m_columnChooser = new TForm7(m_window.get());
     dialogs.columnChooser = m_columnChooser;
+    m_masterTablesEditor = new TForm11(*m_dm, m_window.get());
+    dialogs.masterTablesEditor = m_masterTablesEditor;
     m_window->attach(*m_dm, dialogs);
 }
 

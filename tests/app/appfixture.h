@@ -12,6 +12,7 @@ class TForm5;
 class TForm6;
 class TForm12;
 class TForm7;
+class TForm11;
 class TTMSForm1;
 class Tdm;
 
@@ -49,6 +50,7 @@ public:
     TPRDelete& deletionWindow() { return *m_deletionWindow; }
     TForm12& optionsDialog() { return *m_optionsDialog; }
     TForm7& columnChooser() { return *m_columnChooser; }
+    TForm11& masterTablesEditor() { return *m_masterTablesEditor; }
     QString programFolder() const { return m_programFolder; }
 
     template <typename W = QWidget> W* find(const QString& name);
@@ -64,6 +66,7 @@ private:
     TPRDelete* m_deletionWindow = nullptr;
     TForm12* m_optionsDialog = nullptr;
     TForm7* m_columnChooser = nullptr;
+    TForm11* m_masterTablesEditor = nullptr;
 };
 
 // The database folder as the machine scope's DBPath.

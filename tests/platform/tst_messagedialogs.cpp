@@ -150,6 +150,8 @@ void TestMessageDialogs::realBoxes_data() {
         << Kind::YesNoQuestion << QStringList{"Ja", "Nein"} << int(QMessageBox::Question);
     QTest::newRow("error") << Kind::Error << QStringList{"OK"} << int(QMessageBox::Critical);
     QTest::newRow("message") << Kind::Message << QStringList{"OK"} << int(QMessageBox::Information);
+    QTest::newRow("confirmation") << Kind::Confirmation << QStringList{"Abbrechen", "OK"}
+                                  << int(QMessageBox::Question);
 }
 
 // The boxes the real mode shows, looked at without waiting for an answer.
