@@ -12,7 +12,9 @@
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"
+#include "projects/projectlist.h"
 #include "taskcases.h"
+#include "tasks/followuplist.h"
 #include "timecases.h"
 
 #include <QCollator>
@@ -273,14 +275,11 @@ void startupChild(const QString& folder, const QElapsedTimer& sinceStart) {
     dm.Optionen.open();
     dm.Optionen.first();
     dm.Optionen.close();
-    dm.Projekte.setSql(
-        QStringList{QStringLiteral("Select * from Projects where archiv=0"), QString()});
+    // The texts the lists run at the first showing: the active projects in the engine's order,
+    // the follow-ups in their default order.
+    dm.Projekte.setSql(QStringList{ProjectList::ActiveProjects, QString()});
     dm.Projekte.open();
-    dm.AWV.setSql(QStringList{
-        QStringLiteral("Select Projects.Bezeichnung, Aufgaben.* "),
-        QStringLiteral("FROM Projects INNER JOIN Aufgaben ON Projects.Nr = Aufgaben.AProjectnr"),
-        QStringLiteral(" where awv<=now() and aerledigt is null"),
-        QStringLiteral("order by Bezeichnung")});
+    dm.AWV.setSql(FollowUpList::queryFor(QString()));
     dm.AWV.open();
     for (Dataset* master :
          {&dm.Typen, &dm.Auftraggeber, &dm.Kategorien, &dm.Prioquery, &dm.Status, &dm.Verantw})
