@@ -3,7 +3,7 @@ DEMO_DIR  := demo
 JOBS      ?= $(shell nproc)
 BIN       := $(abspath $(BUILD_DIR))/bin
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build run test test-sanitize bench clean
 
 all: build
 
@@ -12,7 +12,7 @@ setup:
 
 # Configuring needs the packages: it waits for the set-up also under make -j.
 $(BUILD_DIR)/build.ninja: | setup
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
 build: setup $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -26,6 +26,11 @@ run: build $(DEMO_DIR)/ORBTData.mdb
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every test once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of its own.
+test-sanitize:
+	$(MAKE) test BUILD_DIR=build-asan CMAKE_OPTIONS=-DORBENTA_SANITIZE=ON
 
 bench: build
 	$(BIN)/orbenta-bench

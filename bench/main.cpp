@@ -4,15 +4,17 @@
 // --db it generates the database into a temporary folder first. Each case runs its two sides
 // alternately, several times, and reports the median and the best time of each side and the
 // ratio of the medians. The start-up case runs the program's first showing in a fresh process
-// each time and reports its time and its peak memory. It is a measurement, not a test: the exit
-// code does not depend on the figures.
+// each time and reports its time and its peak memory, on the database and on a copy without its
+// time entries. It is a measurement, not a test: the exit code does not depend on the figures.
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/germanorder.h"
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"
+#include "projects/projectlist.h"
 #include "taskcases.h"
+#include "tasks/followuplist.h"
 #include "timecases.h"
 
 #include <QCollator>
@@ -273,14 +275,11 @@ void startupChild(const QString& folder, const QElapsedTimer& sinceStart) {
     dm.Optionen.open();
     dm.Optionen.first();
     dm.Optionen.close();
-    dm.Projekte.setSql(
-        QStringList{QStringLiteral("Select * from Projects where archiv=0"), QString()});
+    // The texts the lists run at the first showing: the active projects in the engine's order,
+    // the follow-ups in their default order.
+    dm.Projekte.setSql(QStringList{ProjectList::ActiveProjects, QString()});
     dm.Projekte.open();
-    dm.AWV.setSql(QStringList{
-        QStringLiteral("Select Projects.Bezeichnung, Aufgaben.* "),
-        QStringLiteral("FROM Projects INNER JOIN Aufgaben ON Projects.Nr = Aufgaben.AProjectnr"),
-        QStringLiteral(" where awv<=now() and aerledigt is null"),
-        QStringLiteral("order by Bezeichnung")});
+    dm.AWV.setSql(FollowUpList::queryFor(QString()));
     dm.AWV.open();
     for (Dataset* master :
          {&dm.Typen, &dm.Auftraggeber, &dm.Kategorien, &dm.Prioquery, &dm.Status, &dm.Verantw})
@@ -299,7 +298,7 @@ void startupChild(const QString& folder, const QElapsedTimer& sinceStart) {
                 dm.Projekte.recordCount(), dm.AWV.recordCount(), dm.Time.recordCount());
 }
 
-void runStartup(const QString& folder, int repeat) {
+void runStartup(const QString& folder, int repeat, const QString& label) {
     std::vector<double> times, peaks;
     QString counts;
     for (int i = 0; i < repeat + 1; ++i) {
@@ -323,9 +322,32 @@ void runStartup(const QString& folder, int repeat) {
         counts = QStringLiteral("%1 projects listed, %2 follow-ups, %3 time entries held")
                      .arg(out.at(2), out.at(3), out.at(4).trimmed());
     }
-    say(QStringLiteral("startup (%1): %2, peak memory %3 MB (goal <= 500 ms, 200 MB)")
-            .arg(counts, figures(times))
+    say(QStringLiteral("%1 (%2): %3, peak memory %4 MB (goal <= 500 ms, 200 MB)")
+            .arg(label, counts, figures(times))
             .arg(median(peaks), 0, 'f', 0));
+}
+
+// The same start on a copy of the database without its time entries: the two figures differ
+// only by noise as long as start-up does not read the entries.
+void runStartupWithoutEntries(const QString& folder, int repeat) {
+    QTemporaryDir copy;
+    const QString file = copy.path() + QStringLiteral("/ORBTData.mdb");
+    if (!copy.isValid() || !QFile::copy(folder + QStringLiteral("ORBTData.mdb"), file)) {
+        say(QStringLiteral("startup: no copy of the database"), stderr);
+        return;
+    }
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    const bool emptied =
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "DELETE FROM PRZeiten; VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!emptied) {
+        say(QStringLiteral("startup: the copy keeps its time entries"), stderr);
+        return;
+    }
+    runStartup(copy.path() + QLatin1Char('/'), repeat,
+               QStringLiteral("startup without time entries"));
 }
 
 QStringList caseNames() {
@@ -419,8 +441,10 @@ int main(int argc, char* argv[]) {
                     runCase(c, fixture, repeat);
             }
         }
-        if (runs(QStringLiteral("startup")))
-            runStartup(folder, repeat);
+        if (runs(QStringLiteral("startup"))) {
+            runStartup(folder, repeat, QStringLiteral("startup"));
+            runStartupWithoutEntries(folder, repeat);
+        }
     } catch (const OrbentaError& e) {
         say(e.message(), stderr);
         return 1;

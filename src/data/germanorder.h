@@ -13,6 +13,10 @@ struct sqlite3;
 //
 // The database itself knows nothing of it, so that any SQLite tool reads the file; the program
 // registers it as the collation GERMAN and applies it in its own statements.
+//
+// QCollator (German, case-insensitive) orders names and titles alike, but keeps ß apart from ss
+// and puts signs before the letters, and it sorts a large list inside SQLite markedly slower:
+// every comparison would first convert both texts.
 namespace GermanOrder {
 
 // <0, 0, >0 for two UTF-8 texts.

@@ -272,14 +272,10 @@ struct ListGrid::Private {
             return;
         const int position = header()->visualIndex(section);
         bool allow = false;
-        try {
-            sortHandler(position, allow);
-        } catch (...) {
-            // The order text has changed although its query failed: show what it says.
-            if (allow)
-                applySortIndicator(position);
-            throw;
-        }
+        // The click arrives through the header's event filter: a failed re-run is reported here
+        // and the header still gets its release. The order text has changed although its query
+        // failed, so the indicator shows what it says.
+        runGuarded([&] { sortHandler(position, allow); });
         if (allow)
             applySortIndicator(position);
     }

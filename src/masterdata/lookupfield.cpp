@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "masterdata/entryfocus.h"
+#include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 
 #include <QAbstractItemView>
@@ -94,12 +95,17 @@ void LookupField::checkEntry() {
         EntryFocus::leaveQuestionAnswered(headedFor, false);
         EntryFocus::returnFocus(this);
         return;
-    case MessageDialogs::Answer::Yes:
+    case MessageDialogs::Answer::Yes: {
         addItem(text);
         showText(text);
-        addMasterRow(text);
-        EntryFocus::leaveQuestionAnswered(headedFor, true);
+        // Runs inside the focus change: an entry the engine refuses is reported here, and the
+        // user stays in the field instead of going on to where the focus was headed.
+        const bool stored = runGuarded([&] { addMasterRow(text); });
+        EntryFocus::leaveQuestionAnswered(headedFor, stored);
+        if (!stored)
+            EntryFocus::returnFocus(this);
         return;
+    }
     default:
         EntryFocus::leaveQuestionAnswered(headedFor, true);
         return;

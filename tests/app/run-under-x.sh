@@ -18,6 +18,9 @@ shift
 # openbox keeps its settings and logs away from the user's home.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+# Nor does anything here reach a desktop bus: a bus address that leads nowhere keeps the bus
+# library from trying to launch one for the display (a failed launch also leaks its buffer).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus"
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
     openbox --sm-disable >/dev/null 2>&1 &
 wm=$!

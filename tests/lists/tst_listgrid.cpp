@@ -76,6 +76,7 @@ private Q_SLOTS:
     void gridsDrawInTheLookOfTheScheme();
     void leavingARowThatCannotBePosted_data();
     void leavingARowThatCannotBePosted();
+    void sortClickWhoseQueryFails();
     void pageKeysWithCtrlReachTheWindow();
     void titleAndSearchBarTexts_data();
     void titleAndSearchBarTexts();
@@ -509,6 +510,31 @@ void TestListGrid::leavingARowThatCannotBePosted() {
     QCOMPARE(grid->currentIndex().row(), 2);
     p.first();
     QCOMPARE(p.fieldByName(field).asString(), right);
+}
+
+// A header click whose query the engine refuses (the table is gone, as another tool may leave
+// the file) reaches the user as one "Orbenta" box; the indicator shows the order asked for, and
+// the header takes the next click as usual once the list can be run again.
+void TestListGrid::sortClickWhoseQueryFails() {
+    ListGrid* grid = m_projects->grid();
+    m_dm->ADOConnection1.execute(QStringLiteral("alter table Projects rename to Weggelegt"));
+    clickHeader(grid, 2);
+    const QList<MessageDialogs::Shown> shown = m_env->dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, MessageDialogs::Kind::Message);
+    QCOMPARE(shown.first().title, QStringLiteral("Orbenta"));
+    QCOMPARE(m_projects->sortState().orderText, QStringLiteral("order by Bezeichnung asc"));
+    QCOMPARE(grid->sortIndicatorColumn(), 2);
+    QVERIFY(!m_dm->Projekte.active());
+
+    m_dm->ADOConnection1.execute(QStringLiteral("alter table Weggelegt rename to Projects"));
+    m_projects->showprojecte();
+    QCOMPARE(column(grid, 2), (QStringList{"alpha", "Beta", "Gamma"}));
+    clickHeader(grid, 2);
+    QCOMPARE(m_env->dialogs().shown().size(), 1);
+    QCOMPARE(m_projects->sortState().orderText, QStringLiteral("order by Bezeichnung desc"));
+    QCOMPARE(column(grid, 2), (QStringList{"Gamma", "Beta", "alpha"}));
+    QVERIFY(!grid->sortIndicatorAscending());
 }
 
 void TestListGrid::pageKeysWithCtrlReachTheWindow() {

@@ -190,7 +190,8 @@ void LookupFieldTest::failingInsertKeepsText() {
     w.type(QStringLiteral("Neukunde"));
     QTest::keyClick(w.field, Qt::Key_Tab);
 
-    // The engine's error reaches the user; the text stays in the field and among the choices.
+    // The engine's error reaches the user; the text stays in the field and among the choices,
+    // and the user stays in the field.
     const auto& shown = w.env.dialogs().shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last().kind, MessageDialogs::Kind::Message);
@@ -199,6 +200,7 @@ void LookupFieldTest::failingInsertKeepsText() {
     QCOMPARE(w.field->currentText(), QStringLiteral("Neukunde"));
     QVERIFY(w.field->choices().contains(QStringLiteral("Neukunde")));
     QCOMPARE(w.storedClients(QStringLiteral("Neukunde")), 0);
+    QCOMPARE(QApplication::focusWidget(), w.field);
 }
 
 void LookupFieldTest::choicesFollowMaster() {

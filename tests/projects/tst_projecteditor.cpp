@@ -268,11 +268,16 @@ void ProjectEditorTest::keys() {
     QTest::keyClicks(e.get("DBAdvMemo1"), QStringLiteral("Zweite Zeile"));
     QWidget* target = e.form->findChild<QWidget*>(field);
     target->setFocus();
+    QSignalSpy closed(e.form.get(), &EntryDialog::closed);
+    QSignalSpy finished(e.form.get(), &QDialog::finished);
     QTest::keyClick(target, Qt::Key(key), modifiers);
 
     if (projects < 0) {
-        QTest::qWait(50);
+        // Whatever the key may have left for later runs now.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(e.form->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(finished.count(), 0);
         // Nor does closing the window by other means than the two buttons.
         QVERIFY(!e.form->close());
         QVERIFY(e.form->isVisible());
