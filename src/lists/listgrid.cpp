@@ -512,6 +512,15 @@ QString ListGrid::cellText(int row, int position) const {
     return d->model->index(row, section).data().toString();
 }
 
+bool ListGrid::showsTextIn(int row, const QString& field) const {
+    const int columns = horizontalHeader()->count();
+    for (int position = 1; position < columns; ++position) {
+        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0)
+            return !cellText(row, position).isEmpty();
+    }
+    return false;
+}
+
 bool ListGrid::findNext(const QString& text, bool forward, bool matchCase) {
     const QHeaderView* h = horizontalHeader();
     const int rows = d->model->rowCount();

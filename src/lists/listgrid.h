@@ -58,6 +58,9 @@ public:
 
     // The cell text as the user sees it, by data row and visual position.
     QString cellText(int row, int position) const;
+    // Whether the row shows text in the first column bound to the field (case aside), wherever
+    // that column stands; false when no column shows the field.
+    bool showsTextIn(int row, const QString& field) const;
 
     // Searching the cells shown; returns true and moves to the match when found. Wraps around.
     // The cell found is framed while its row stays the current one.

@@ -106,12 +106,7 @@ QString FollowUpList::orderTextFor(const QString& field, const QString& directio
 }
 
 bool FollowUpList::WVGridGetCellColor(int row) const {
-    const int columns = int(grid()->columnLayout().size());
-    for (int position = 1; position <= columns; ++position) {
-        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
-            return !grid()->cellText(row, position).isEmpty();
-    }
-    return false;
+    return grid()->showsTextIn(row, DoneField);
 }
 
 void FollowUpList::openCurrentTask() {

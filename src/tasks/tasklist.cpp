@@ -177,10 +177,5 @@ void TaskList::BTN_DelToDoClick() {
 }
 
 bool TaskList::ToDoGridGetCellColor(int row) const {
-    const int columns = int(grid()->columnLayout().size());
-    for (int position = 1; position <= columns; ++position) {
-        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
-            return !grid()->cellText(row, position).isEmpty();
-    }
-    return false;
+    return grid()->showsTextIn(row, DoneField);
 }
