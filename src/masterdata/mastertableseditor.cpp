@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -350,20 +349,11 @@ private:
             p->setClipRect(r);
             const GridLook& look = ListGrid::applicationLook();
             if (selected) {
-                const int mid = r.top() + r.height() / 2;
-                QLinearGradient upper(r.topLeft(), QPoint(r.left(), mid));
-                upper.setColorAt(0, look.upperFrom);
-                upper.setColorAt(1, look.upperTo);
-                QLinearGradient lower(QPoint(r.left(), mid), r.bottomLeft());
-                lower.setColorAt(0, look.lowerFrom);
-                lower.setColorAt(1, look.lowerTo);
-                p->fillRect(QRect(r.left(), r.top(), r.width(), mid - r.top()), upper);
-                p->fillRect(QRect(r.left(), mid, r.width(), r.bottom() - mid + 1), lower);
+                look.paintSelected(p, r);
             } else {
                 p->fillRect(r, option.palette.base());
             }
-            const int margin =
-                m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
+            const int margin = GridLook::textMargin(m_grid);
             const QRect textRect = r.adjusted(margin, 0, -margin, 0);
             p->setPen(selected ? look.selectedText : option.palette.text().color());
             p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
