@@ -110,6 +110,12 @@ void storeDbPath(const QString& folder) {
     machine.writeString(OrbentaKey, QStringLiteral("DBPath"), folder);
 }
 
+bool StartedProgram::launch() {
+    storeDbPath(env.databaseFolder());
+    program = std::make_unique<RunningProgram>(env);
+    return program->show() && QTest::qWaitForWindowActive(&window());
+}
+
 RunningProgram::RunningProgram(TestEnvironment& env)
     : m_programFolder(env.rootFolder() + QStringLiteral("/Programm/")) {
     m_window = std::make_unique<TTMSForm1>(m_programFolder);

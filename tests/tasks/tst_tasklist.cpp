@@ -55,19 +55,11 @@ QAction* entry(const QMenu* menu, const QString& caption) {
 
 // The program on the fixture: "Webseite Relaunch" with the open tasks Entwurf and Umsetzung and
 // the done task Angebot, "Jahresabschluss" with the open task Belege.
-struct Started {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Started : StartedProgram {
     bool start() {
         keys = writeFixture(env);
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     TaskList& list() { return *window().taskList(); }
     ListGrid* grid() { return list().grid(); }
     TForm5& editor() { return *window().findChild<TForm5*>(QStringLiteral("Form5")); }

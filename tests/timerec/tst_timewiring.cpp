@@ -20,22 +20,14 @@ using Answer = MessageDialogs::Answer;
 namespace {
 
 // The program started on the fixture, the overview showing.
-struct Program {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Program : StartedProgram {
     bool start(bool withRows = true) {
         if (withRows)
             keys = writeFixture(env);
         else
             env.createDatabase();
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     TForm6& editor() { return program->timeEditor(); }
     int page() { return window().AdvToolBarPager1()->activePage(); }
     bool editorShown() {
