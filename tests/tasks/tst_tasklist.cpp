@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "headergestures.h"
 #include "lists/listgrid.h"
 #include "projects/projectlist.h"
 #include "tasks/taskeditor.h"
@@ -22,13 +23,6 @@
 using Answer = MessageDialogs::Answer;
 
 namespace {
-
-void clickHeader(ListGrid* grid, int position) {
-    QHeaderView* h = grid->horizontalHeader();
-    const int section = h->logicalIndex(position);
-    const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
-}
 
 // The entries of a menu as "caption", separators as "-", submenus with their entries.
 QStringList entries(const QMenu* menu) {
