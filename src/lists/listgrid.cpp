@@ -341,16 +341,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
 
     QHeaderView* h = horizontalHeader();
-    QFont bold = h->font();
-    bold.setBold(true);
-    h->setFont(bold);
-    h->setFixedHeight(HeaderHeight);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    h->setHighlightSections(false);
-    h->setStretchLastSection(false);
+    setUpTitleRow(h);
     h->setSectionsMovable(true);
-    h->setSectionsClickable(false); // clicks are counted by the grid itself
-    h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(8);
     h->setSortIndicatorShown(true);
     h->setSortIndicator(-1, Qt::AscendingOrder);
@@ -381,6 +373,18 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
 }
 
 ListGrid::~ListGrid() = default;
+
+void ListGrid::setUpTitleRow(QHeaderView* header) {
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setFixedHeight(HeaderHeight);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+}
 
 namespace {
 GridLook& lookOfAllGrids() {

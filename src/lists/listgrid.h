@@ -21,6 +21,10 @@ public:
     explicit ListGrid(QWidget* parent = nullptr);
     ~ListGrid() override;
 
+    // The bold title row of the program's grids: fixed height, captions left, columns resized by
+    // hand, no section clicked as a button (a grid counts its clicks itself).
+    static void setUpTitleRow(class QHeaderView* header);
+
     // The look of every grid, also of those made later.
     static void setApplicationLook(const GridLook& look);
     static const GridLook& applicationLook();

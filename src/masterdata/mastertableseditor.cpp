@@ -206,17 +206,8 @@ public:
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
-        QHeaderView* h = horizontalHeader();
-        QFont bold = h->font();
-        bold.setBold(true);
-        h->setFont(bold);
-        h->setFixedHeight(HeaderHeight);
-        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        h->setHighlightSections(false);
-        h->setSectionsClickable(false);
-        h->setStretchLastSection(false);
-        h->setSectionResizeMode(QHeaderView::Interactive);
-        h->setDefaultSectionSize(ColumnWidth);
+        ListGrid::setUpTitleRow(horizontalHeader());
+        horizontalHeader()->setDefaultSectionSize(ColumnWidth);
 
         connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) { currentRowChanged(current); });
