@@ -49,15 +49,16 @@ struct Task {
     bool archived = false; // of the archived project
 };
 
+// "Now" for the whole life of the program, from before it starts until after it is gone.
+struct FixedNow {
+    explicit FixedNow(const QDateTime& now) : clock(now) {}
+    FixedClock clock;
+};
+
 // The program on the fixture with follow-up tasks added before it starts: tasks of
 // "Webseite Relaunch", or of the archived "Altprojekt".
-struct Started {
-    explicit Started(QTime timeOfDay = QTime(10, 30)) : clock(QDateTime(Today, timeOfDay)) {}
-
-    FixedClock clock;
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
+struct Started : FixedNow, StartedProgram {
+    explicit Started(QTime timeOfDay = QTime(10, 30)) : FixedNow(QDateTime(Today, timeOfDay)) {}
 
     bool start(const QList<Task>& tasks) {
         keys = writeFixture(env);
@@ -82,12 +83,8 @@ struct Started {
                 a.post();
             }
         }
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     FollowUpList& list() { return *window().followUpList(); }
     ListGrid* grid() { return list().grid(); }
     QWidget* panel() { return window().findChild<QWidget*>(QStringLiteral("PN_WV")); }
