@@ -69,6 +69,11 @@ private:
     TForm11* m_masterTablesEditor = nullptr;
 };
 
+class QAction;
+class QMenu;
+// The menu's entry of that caption; nullptr when it has none.
+QAction* menuEntry(const QMenu* menu, const QString& caption);
+
 // The database folder as the machine scope's DBPath.
 void storeDbPath(const QString& folder);
 

@@ -25,14 +25,6 @@ using Answer = MessageDialogs::Answer;
 
 namespace {
 
-QAction* entry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-    }
-    return nullptr;
-}
-
 // The day the tests run on, whatever the machine's clock says.
 const QDate Today(2024, 5, 15);
 
@@ -233,12 +225,12 @@ void FollowUpListTest::deleteOnlyFollowUpHidesPanel() {
     s.grid()->setFocus();
 
     s.env.dialogs().scriptAnswers({Answer::No});
-    entry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
+    menuEntry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
     QVERIFY(s.panel()->isVisible());
     QCOMPARE(s.titles(), (QStringList{"einzige"}));
 
     s.env.dialogs().scriptAnswers({Answer::Yes});
-    entry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
+    menuEntry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
     const auto& shown = s.env.dialogs().shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last().title, QStringLiteral("Aufgabe löschen?"));
@@ -279,7 +271,7 @@ void FollowUpListTest::changedPercentageRebuilds() {
     Started s;
     QVERIFY(s.start({{QStringLiteral("erste"), -1}, {QStringLiteral("zweite"), 0}}));
     s.select(QStringLiteral("erste"));
-    entry(s.list().PMenu_WV(), QStringLiteral("Aufgabe bearbeiten"))->trigger();
+    menuEntry(s.list().PMenu_WV(), QStringLiteral("Aufgabe bearbeiten"))->trigger();
     QVERIFY(s.editorShown());
     s.typeInto("AErledigt", QStringLiteral("01.04.2009"));
     s.typeInto("AerledigtP", QStringLiteral("100"));

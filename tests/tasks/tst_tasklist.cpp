@@ -39,14 +39,6 @@ QStringList entries(const QMenu* menu) {
     return result;
 }
 
-QAction* entry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-    }
-    return nullptr;
-}
-
 // The program on the fixture: "Webseite Relaunch" with the open tasks Entwurf and Umsetzung and
 // the done task Angebot, "Jahresabschluss" with the open task Belege.
 struct Started : StartedProgram {
@@ -312,7 +304,7 @@ void TaskListTest::addFromOverview() {
 
     auto* m = s.window().findChild<QMenu*>(menu);
     QVERIFY(m);
-    entry(m, QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(m, QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Jahresabschluss'"));
     s.typeInto("ABezeichnung", QStringLiteral("Steuerberater anrufen"));
@@ -347,7 +339,7 @@ void TaskListTest::addWithoutProjectDoesNothing() {
     QCOMPARE(s.dm().Projekte.recordCount(), 0);
     const int before = s.storedCount(QStringLiteral("Select * From Aufgaben"));
 
-    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(!s.editor().isVisible());
     QVERIFY(s.window().isActiveWindow());
     QVERIFY(!s.dm().Aufgaben.active() || s.dm().Aufgaben.state() == Dataset::State::Browse);
@@ -366,7 +358,7 @@ void TaskListTest::openFromOverview() {
     Started s;
     QVERIFY(s.start());
     s.select(s.keys.closingProject);
-    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgaben öffnen"))->trigger();
+    menuEntry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgaben öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Todos));
     QCOMPARE(s.titles(), (QStringList{"Belege"}));
     QCOMPARE(s.window().windowTitle(), QStringLiteral("Orbenta - Jahresabschluss"));
@@ -379,7 +371,7 @@ void TaskListTest::openFromTimePage() {
     s.list().AdvOfficeCheckBox1()->setChecked(true);
     s.select(s.keys.webProject);
     s.window().navigation()->openAt(PageToolBar::Time);
-    entry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgaben öffnen"))->trigger();
+    menuEntry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgaben öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Todos));
     QCOMPARE(s.titles(), (QStringList{"Entwurf", "Umsetzung"}));
     QCOMPARE(QApplication::focusWidget(), s.grid());
@@ -461,10 +453,10 @@ void TaskListTest::popupMenu() {
 
     // "Projekt schließen" closes the project; "Zeiterfassung öffnen" goes to the time page.
     s.openTasksOf(s.keys.webProject);
-    entry(menu, QStringLiteral("Zeiterfassung öffnen"))->trigger();
+    menuEntry(menu, QStringLiteral("Zeiterfassung öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Time));
     s.window().navigation()->openAt(PageToolBar::Todos);
-    entry(menu, QStringLiteral("Projekt schließen"))->trigger();
+    menuEntry(menu, QStringLiteral("Projekt schließen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Uebersicht));
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
@@ -475,7 +467,7 @@ void TaskListTest::addFromTimePage() {
     QVERIFY(s.start());
     s.select(s.keys.closingProject);
     s.window().navigation()->openAt(PageToolBar::Time);
-    entry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Jahresabschluss'"));
     s.typeInto("ABezeichnung", QStringLiteral("Kasse zaehlen"));
@@ -494,7 +486,7 @@ void TaskListTest::timeEntryForSelectedTask() {
     s.openTasksOf(s.keys.webProject);
     s.dm().Aufgaben.moveTo(1);
     const int anr = s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
-    entry(s.list().PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))->trigger();
+    menuEntry(s.list().PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))->trigger();
     Dataset& times = s.dm().Time;
     QCOMPARE(times.state(), Dataset::State::Insert);
     QCOMPARE(times.fieldByName(QStringLiteral("AID")).asInteger(), anr);
