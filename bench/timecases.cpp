@@ -1,5 +1,6 @@
 #include "timecases.h"
 
+#include "casesupport.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
@@ -34,59 +35,11 @@ State& state() {
     return s;
 }
 
-int firstKey(Connection& connection, const QString& sql) {
-    Dataset data(connection, QStringLiteral("Key"));
-    data.setSql(sql);
-    data.open();
-    return data.isEmpty() ? 0 : data.field(0).asInteger();
-}
-
-void check(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw OrbentaError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// One statement with SQLite alone: prepared, bound, stepped to the end, finalized.
-struct Raw {
-    sqlite3* db;
-    sqlite3_stmt* st = nullptr;
-    Raw(sqlite3* db, const char* sql) : db(db) {
-        check(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr));
-    }
-    ~Raw() { sqlite3_finalize(st); }
-    Raw& bind(int index, qint64 value) {
-        sqlite3_bind_int64(st, index, value);
-        return *this;
-    }
-    Raw& bind(int index, double value) {
-        sqlite3_bind_double(st, index, value);
-        return *this;
-    }
-    Raw& bind(int index, const char* text) {
-        sqlite3_bind_text(st, index, text, -1, SQLITE_STATIC);
-        return *this;
-    }
-    // Steps every row and reads every column; returns the rows.
-    qint64 run() {
-        qint64 rows = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-            ++rows;
-        }
-        check(db, rc);
-        return rows;
-    }
-    double number() {
-        check(db, sqlite3_step(st));
-        return sqlite3_column_double(st, 0);
-    }
-};
-
 } // namespace
 
 namespace TimeCases {
+
+using namespace CaseSupport;
 
 void prepare(Connection& connection) {
     State& s = state();
@@ -98,17 +51,7 @@ void prepare(Connection& connection) {
     if (s.listProject == 0) {
         WriteTransaction write(connection);
         const double from = DateTimeValue::fromDate(QDate(2024, 1, 1));
-        {
-            Statement project(connection,
-                              QStringLiteral("INSERT INTO Projects (Bezeichnung, Archiv, Von, Bis) "
-                                             "VALUES (?, 0, ?, ?)"),
-                              QStringLiteral("bench"));
-            project.bind(1, FieldType::Text, ListProjectTitle);
-            project.bind(2, FieldType::DateTime, from);
-            project.bind(3, FieldType::DateTime, from + 365);
-            project.step();
-        }
-        s.listProject = int(sqlite3_last_insert_rowid(connection.handle()));
+        s.listProject = addProject(connection, ListProjectTitle, from);
         std::vector<qint64> tasks;
         Statement task(connection,
                        QStringLiteral("INSERT INTO Aufgaben (AProjectnr, ABezeichnung, AVon, ABis) "
@@ -157,12 +100,8 @@ void prepare(Connection& connection) {
     if (s.storeProject == 0 || s.storeTask == 0)
         throw OrbentaError(QStringLiteral("no open task in the bench database"));
 
-    s.listDm = std::make_unique<Tdm>(QStringLiteral("./"));
-    s.listDm->ADOConnection1.setConnectionString(connection.connectionString());
-    s.listDm->ADOConnection1.open();
-    s.dm = std::make_unique<Tdm>(QStringLiteral("./"));
-    s.dm->ADOConnection1.setConnectionString(connection.connectionString());
-    s.dm->ADOConnection1.open();
+    s.listDm = openDataModule(connection);
+    s.dm = openDataModule(connection);
     const QString nr = QString::number(s.storeProject);
     s.dm->Projekte.setSql(QStringLiteral("Select * from Projects where Nr=") + nr);
     s.dm->Projekte.open();
@@ -246,15 +185,7 @@ qint64 openTimeList(Connection& connection) {
                              QString()});
     times.open();
     times.first();
-    qint64 chars = 0;
-    const int fields = times.fieldCount();
-    for (int row = 0; row < times.recordCount(); ++row) {
-        for (int field = 0; field < fields; ++field)
-            chars += times.displayText(row, field).size();
-    }
-    if (chars < 0)
-        throw OrbentaError(QString());
-    return times.recordCount();
+    return readAll(times);
 }
 
 qint64 openTimeListSqlite(sqlite3* db) {

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,10 +30,6 @@ struct CellLook {
     bool highlightCase = false;
     QPersistentModelIndex found; // the cell the search went to last
 };
-
-int textMargin(const QWidget* widget) {
-    return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-}
 
 bool matches(const QString& cell, const QString& text, bool matchCase) {
     return !text.isEmpty() &&
@@ -86,15 +81,7 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         const GridLook& look = ListGrid::applicationLook();
         if (selected) {
-            const int mid = r.top() + r.height() / 2;
-            QLinearGradient upper(r.topLeft(), QPoint(r.left(), mid));
-            upper.setColorAt(0, look.upperFrom);
-            upper.setColorAt(1, look.upperTo);
-            QLinearGradient lower(QPoint(r.left(), mid), r.bottomLeft());
-            lower.setColorAt(0, look.lowerFrom);
-            lower.setColorAt(1, look.lowerTo);
-            p->fillRect(QRect(r.left(), r.top(), r.width(), mid - r.top()), upper);
-            p->fillRect(QRect(r.left(), mid, r.width(), r.bottom() - mid + 1), lower);
+            look.paintSelected(p, r);
         } else if (matches(text, m_look->highlight, m_look->highlightCase)) {
             p->fillRect(r, HighlightColor);
         } else {
@@ -123,7 +110,7 @@ public:
             return;
         }
 
-        const int margin = textMargin(m_grid);
+        const int margin = GridLook::textMargin(m_grid);
         const QRect textRect = r.adjusted(margin, 0, -margin, 0);
         p->setPen(textColor);
         p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -292,7 +279,7 @@ struct ListGrid::Private {
         if (!column || column->progressBar)
             return false;
         const QString text = index.data().toString();
-        const int width = q->visualRect(index).width() - 2 * textMargin(q);
+        const int width = q->visualRect(index).width() - 2 * GridLook::textMargin(q);
         return QFontMetrics(q->font()).horizontalAdvance(text) > width;
     }
 
@@ -350,16 +337,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
 
     QHeaderView* h = horizontalHeader();
-    QFont bold = h->font();
-    bold.setBold(true);
-    h->setFont(bold);
-    h->setFixedHeight(HeaderHeight);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    h->setHighlightSections(false);
-    h->setStretchLastSection(false);
+    setUpTitleRow(h);
     h->setSectionsMovable(true);
-    h->setSectionsClickable(false); // clicks are counted by the grid itself
-    h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(8);
     h->setSortIndicatorShown(true);
     h->setSortIndicator(-1, Qt::AscendingOrder);
@@ -390,6 +369,18 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
 }
 
 ListGrid::~ListGrid() = default;
+
+void ListGrid::setUpTitleRow(QHeaderView* header) {
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setFixedHeight(HeaderHeight);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+}
 
 namespace {
 GridLook& lookOfAllGrids() {
@@ -506,6 +497,15 @@ QString ListGrid::cellText(int row, int position) const {
     if (section < 0)
         return {};
     return d->model->index(row, section).data().toString();
+}
+
+bool ListGrid::showsTextIn(int row, const QString& field) const {
+    const int columns = horizontalHeader()->count();
+    for (int position = 1; position < columns; ++position) {
+        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0)
+            return !cellText(row, position).isEmpty();
+    }
+    return false;
 }
 
 bool ListGrid::findNext(const QString& text, bool forward, bool matchCase) {

@@ -21,6 +21,10 @@ public:
     explicit ListGrid(QWidget* parent = nullptr);
     ~ListGrid() override;
 
+    // The bold title row of the program's grids: fixed height, captions left, columns resized by
+    // hand, no section clicked as a button (a grid counts its clicks itself).
+    static void setUpTitleRow(class QHeaderView* header);
+
     // The look of every grid, also of those made later.
     static void setApplicationLook(const GridLook& look);
     static const GridLook& applicationLook();
@@ -58,6 +62,9 @@ public:
 
     // The cell text as the user sees it, by data row and visual position.
     QString cellText(int row, int position) const;
+    // Whether the row shows text in the first column bound to the field (case aside), wherever
+    // that column stands; false when no column shows the field.
+    bool showsTextIn(int row, const QString& field) const;
 
     // Searching the cells shown; returns true and moves to the match when found. Wraps around.
     // The cell found is framed while its row stays the current one.

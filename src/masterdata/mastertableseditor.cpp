@@ -2,11 +2,11 @@
 
 #include "data/dataset.h"
 #include "lists/columnlayout.h"
+#include "lists/datasetrowsmodel.h"
 #include "lists/listgrid.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -42,53 +41,37 @@ constexpr int DefaultTextSize = 255;
 // The rows of the bound master dataset as one column of names, read from the dataset when drawn.
 // Editing a cell writes the name into the dataset's edit buffer; storing the row is the
 // dialog's business.
-class MasterTableModel : public QAbstractTableModel {
+class MasterTableModel : public DatasetRowsModel {
 public:
-    explicit MasterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+    explicit MasterTableModel(QObject* parent) : DatasetRowsModel(parent) {}
 
     void setSource(Dataset* dataset, const QString& field) {
-        QScopedValueRollback<bool> changing(m_changingRows, true);
-        beginResetModel();
-        if (m_dataset)
-            disconnect(m_dataset, nullptr, this, nullptr);
-        m_dataset = dataset;
-        m_fieldName = field;
-        if (m_dataset) {
-            connect(m_dataset, &Dataset::rowsReset, this, &MasterTableModel::resetFromDataset);
-            connect(m_dataset, &Dataset::rowInserted, this, &MasterTableModel::onRowInserted);
-            connect(m_dataset, &Dataset::rowRemoved, this, &MasterTableModel::onRowRemoved);
-            connect(m_dataset, &Dataset::rowChanged, this, &MasterTableModel::onRowChanged);
-        }
-        readShape();
-        endResetModel();
+        resetModel([&] {
+            bind(dataset);
+            m_fieldName = field;
+            readFields();
+        });
     }
 
-    Dataset* dataset() const { return m_dataset; }
     int field() const { return m_field; }
     // The characters the field holds.
     int fieldSize() const {
-        if (!m_dataset || m_field < 0)
+        if (!dataset() || m_field < 0)
             return DefaultTextSize;
-        const int size = m_dataset->fieldDef(m_field).size;
+        const int size = dataset()->fieldDef(m_field).size;
         return size > 0 ? size : DefaultTextSize;
     }
-    // While rows come and go the view moves its current row by itself; that is no move of the
-    // dataset's cursor.
-    bool changingRows() const { return m_changingRows; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : m_rowCount;
-    }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : 1;
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || !m_dataset || m_field < 0 ||
-            index.row() >= m_dataset->recordCount())
+        const Dataset* ds = dataset();
+        if (!index.isValid() || !ds || m_field < 0 || index.row() >= ds->recordCount())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_dataset->text(index.row(), m_field);
+            return ds->text(index.row(), m_field);
         return {};
     }
 
@@ -111,59 +94,31 @@ public:
 
     // Only the current row is edited: the view's current row is the dataset's cursor.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole || !index.isValid() || !m_dataset || m_field < 0 ||
-            index.row() != m_dataset->recNo())
+        Dataset* ds = dataset();
+        if (role != Qt::EditRole || !index.isValid() || !ds || m_field < 0 ||
+            index.row() != ds->recNo())
             return false;
         const QString text = value.toString();
         return runGuarded([&] {
-            if (m_dataset->state() == Dataset::State::Browse) {
+            if (ds->state() == Dataset::State::Browse) {
                 // Opening a cell and leaving it unchanged is no change of the row.
-                if (text == m_dataset->text(index.row(), m_field))
+                if (text == ds->text(index.row(), m_field))
                     return;
-                m_dataset->edit();
+                ds->edit();
             }
-            m_dataset->field(m_field).setAsString(text);
+            ds->field(m_field).setAsString(text);
         });
     }
 
-private:
-    void readShape() {
-        m_rowCount = m_dataset && m_dataset->active() ? m_dataset->recordCount() : 0;
-        m_field = m_dataset && m_dataset->active() ? m_dataset->fieldIndex(m_fieldName) : -1;
-    }
-    void resetFromDataset() {
-        QScopedValueRollback<bool> changing(m_changingRows, true);
-        beginResetModel();
-        readShape();
-        endResetModel();
-    }
-    void onRowInserted(int row) {
-        row = qBound(0, row, m_rowCount);
-        QScopedValueRollback<bool> changing(m_changingRows, true);
-        beginInsertRows(QModelIndex(), row, row);
-        ++m_rowCount;
-        endInsertRows();
-    }
-    void onRowRemoved(int row) {
-        if (row < 0 || row >= m_rowCount) {
-            resetFromDataset();
-            return;
-        }
-        QScopedValueRollback<bool> changing(m_changingRows, true);
-        beginRemoveRows(QModelIndex(), row, row);
-        --m_rowCount;
-        endRemoveRows();
-    }
-    void onRowChanged(int row) {
-        if (row >= 0 && row < m_rowCount)
-            Q_EMIT dataChanged(index(row, 0), index(row, 0));
+protected:
+    void readFields() override {
+        const Dataset* ds = dataset();
+        m_field = ds && ds->active() ? ds->fieldIndex(m_fieldName) : -1;
     }
 
-    QPointer<Dataset> m_dataset;
+private:
     QString m_fieldName;
     int m_field = -1;
-    int m_rowCount = 0;
-    bool m_changingRows = false;
 };
 
 namespace {
@@ -251,17 +206,8 @@ public:
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
-        QHeaderView* h = horizontalHeader();
-        QFont bold = h->font();
-        bold.setBold(true);
-        h->setFont(bold);
-        h->setFixedHeight(HeaderHeight);
-        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        h->setHighlightSections(false);
-        h->setSectionsClickable(false);
-        h->setStretchLastSection(false);
-        h->setSectionResizeMode(QHeaderView::Interactive);
-        h->setDefaultSectionSize(ColumnWidth);
+        ListGrid::setUpTitleRow(horizontalHeader());
+        horizontalHeader()->setDefaultSectionSize(ColumnWidth);
 
         connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) { currentRowChanged(current); });
@@ -350,20 +296,11 @@ private:
             p->setClipRect(r);
             const GridLook& look = ListGrid::applicationLook();
             if (selected) {
-                const int mid = r.top() + r.height() / 2;
-                QLinearGradient upper(r.topLeft(), QPoint(r.left(), mid));
-                upper.setColorAt(0, look.upperFrom);
-                upper.setColorAt(1, look.upperTo);
-                QLinearGradient lower(QPoint(r.left(), mid), r.bottomLeft());
-                lower.setColorAt(0, look.lowerFrom);
-                lower.setColorAt(1, look.lowerTo);
-                p->fillRect(QRect(r.left(), r.top(), r.width(), mid - r.top()), upper);
-                p->fillRect(QRect(r.left(), mid, r.width(), r.bottom() - mid + 1), lower);
+                look.paintSelected(p, r);
             } else {
                 p->fillRect(r, option.palette.base());
             }
-            const int margin =
-                m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
+            const int margin = GridLook::textMargin(m_grid);
             const QRect textRect = r.adjusted(margin, 0, -margin, 0);
             p->setPen(selected ? look.selectedText : option.palette.text().color());
             p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -105,20 +105,10 @@ QVector<Segment> ReportFields::compileText(const QString& text, int line) const 
         Segment s;
         const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {
-            static const QHash<QString, ValueFormat> formats = {
-                {QStringLiteral("text"), ValueFormat::Text},
-                {QStringLiteral("date"), ValueFormat::Date},
-                {QStringLiteral("time"), ValueFormat::Time},
-                {QStringLiteral("datetime"), ValueFormat::DateTime},
-                {QStringLiteral("duration"), ValueFormat::Duration},
-                {QStringLiteral("money"), ValueFormat::Money},
-                {QStringLiteral("number"), ValueFormat::Number},
-                {QStringLiteral("percent"), ValueFormat::Percent},
-            };
-            const QString format = name.mid(colon + 1).trimmed().toLower();
-            if (!formats.contains(format))
+            bool known = false;
+            s.format = formatNamed(name.mid(colon + 1).trimmed(), known);
+            if (!known)
                 fail(line, QStringLiteral("»%1« ist kein Format.").arg(name.mid(colon + 1)));
-            s.format = formats.value(format);
             name = name.left(colon).trimmed();
         }
         if (name == QLatin1String("Seite")) {

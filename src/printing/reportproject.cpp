@@ -148,22 +148,6 @@ void Parser::checkPlaceholders(const QString& text) const {
     }
 }
 
-ValueFormat formatNamed(const QString& name, bool& ok) {
-    static const QHash<QString, ValueFormat> formats = {
-        {QStringLiteral("text"), ValueFormat::Text},
-        {QStringLiteral("date"), ValueFormat::Date},
-        {QStringLiteral("time"), ValueFormat::Time},
-        {QStringLiteral("datetime"), ValueFormat::DateTime},
-        {QStringLiteral("duration"), ValueFormat::Duration},
-        {QStringLiteral("money"), ValueFormat::Money},
-        {QStringLiteral("number"), ValueFormat::Number},
-        {QStringLiteral("percent"), ValueFormat::Percent},
-    };
-    const auto found = formats.constFind(name.toLower());
-    ok = found != formats.constEnd();
-    return ok ? *found : ValueFormat::Default;
-}
-
 void Parser::elementOptions(ReportElement& e, const QVector<Token>& t, int from) const {
     using Kind = ReportElement::Kind;
     const bool writes = e.kind == Kind::Text || e.kind == Kind::Field || e.kind == Kind::Sum ||
@@ -502,6 +486,22 @@ ReportProject::Parsed Parser::run() {
 }
 
 } // namespace
+
+ValueFormat formatNamed(const QString& name, bool& ok) {
+    static const QHash<QString, ValueFormat> formats = {
+        {QStringLiteral("text"), ValueFormat::Text},
+        {QStringLiteral("date"), ValueFormat::Date},
+        {QStringLiteral("time"), ValueFormat::Time},
+        {QStringLiteral("datetime"), ValueFormat::DateTime},
+        {QStringLiteral("duration"), ValueFormat::Duration},
+        {QStringLiteral("money"), ValueFormat::Money},
+        {QStringLiteral("number"), ValueFormat::Number},
+        {QStringLiteral("percent"), ValueFormat::Percent},
+    };
+    const auto found = formats.constFind(name.toLower());
+    ok = found != formats.constEnd();
+    return ok ? *found : ValueFormat::Default;
+}
 
 ReportProject ReportProject::parse(const QString& text) {
     Parsed parsed = Parser(text).run();

@@ -34,6 +34,8 @@ enum class ValueFormat {
     Number,   // German notation, as many decimals as needed
     Percent,  // 40 %
 };
+// The format a project names ("date", "money", ...; case aside); ok tells whether there is one.
+ValueFormat formatNamed(const QString& name, bool& ok);
 
 struct ReportElement {
     enum class Kind { Text, Field, Sum, Count, Line, Box };

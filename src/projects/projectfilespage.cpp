@@ -1,6 +1,7 @@
 #include "projects/projectfilespage.h"
 
 #include "data/tdm.h"
+#include "lists/menuentries.h"
 #include "platform/filedialogs.h"
 #include "platform/germanfilecolumns.h"
 #include "platform/guarded.h"
@@ -232,9 +233,7 @@ void ProjectFilesPage::buildMenu() {
     m_listMenu = new QMenu(this);
     m_listMenu->setObjectName(QStringLiteral("PMenu_Files"));
     const auto add = [this](const char* name, const QString& caption, auto handler) {
-        QAction* action = m_listMenu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [handler] { runGuarded(handler); });
+        addMenuEntry(m_listMenu, name, caption, this, handler);
     };
     add("MenFilesOpen", QStringLiteral("Ö&ffnen"), [this] {
         const QString entry = currentEntry();

@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "lists/menuentries.h"
 #include "platform/guarded.h"
 
 #include <QAction>
@@ -107,53 +108,37 @@ void ProjectList::AdvOfficeCheckBox4Click() {
     showprojecte();
 }
 
-namespace {
-
-template <typename F>
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, context, f);
-    return action;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
-
-} // namespace
-
 void ProjectList::buildMenus() {
     // updateArchiveCaptions sets the captions of both archive entries by the current project.
 
     QMenu* m = m_contextMenu = new QMenu(panel());
     m->setObjectName(QStringLiteral("PMenue_Uebersicht"));
-    addEntry(m, "Projektbearbeiten1", QStringLiteral("Projekt bearbeiten"), this,
-             [this] { Q_EMIT editProjectRequested(); });
-    addEntry(m, "Projekthinzufgen1", QStringLiteral("Projekt hinzufügen"), this,
-             [this] { Q_EMIT newProjectRequested(); });
-    addEntry(m, "Men_OpenPR", QStringLiteral("Projekt öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(1); });
-    addEntry(m, "Men_DelPR", QStringLiteral("Projekt löschen"), this,
-             [this] { Q_EMIT deleteProjectRequested(); });
-    addSeparator(m, "N1");
-    addEntry(m, "Aufgabehinzufgen1", QStringLiteral("Aufgabe hinzufügen"), this,
-             [this] { Q_EMIT addTaskRequested(); });
-    addEntry(m, "Aufgabenffnen1", QStringLiteral("Aufgaben öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(2); });
-    addSeparator(m, "N2");
-    addEntry(m, "Zeiterfassunghinzufgen1", QStringLiteral("Zeiterfassung hinzufügen"), this,
-             [this] { Q_EMIT addTimeEntryRequested(); });
-    addEntry(m, "Zeiterfassungffnen1", QStringLiteral("Zeiterfassung öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(3); });
-    addSeparator(m, "N3");
-    addEntry(m, "Dateihinzufgen1", QStringLiteral("Datei hinzufügen"), this,
-             [this] { Q_EMIT addFilesRequested(); });
-    addEntry(m, "Dateibersichtffnen1", QStringLiteral("Dateiübersicht öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(4); });
-    addSeparator(m, "N16");
-    addEntry(m, "Projektarchivieren2", Archive, this, [this] { Q_EMIT archiveRequested(); });
-    addSeparator(m, "N4");
+    addMenuEntry(m, "Projektbearbeiten1", QStringLiteral("Projekt bearbeiten"), this,
+                 [this] { Q_EMIT editProjectRequested(); });
+    addMenuEntry(m, "Projekthinzufgen1", QStringLiteral("Projekt hinzufügen"), this,
+                 [this] { Q_EMIT newProjectRequested(); });
+    addMenuEntry(m, "Men_OpenPR", QStringLiteral("Projekt öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(1); });
+    addMenuEntry(m, "Men_DelPR", QStringLiteral("Projekt löschen"), this,
+                 [this] { Q_EMIT deleteProjectRequested(); });
+    addMenuSeparator(m, "N1");
+    addMenuEntry(m, "Aufgabehinzufgen1", QStringLiteral("Aufgabe hinzufügen"), this,
+                 [this] { Q_EMIT addTaskRequested(); });
+    addMenuEntry(m, "Aufgabenffnen1", QStringLiteral("Aufgaben öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(2); });
+    addMenuSeparator(m, "N2");
+    addMenuEntry(m, "Zeiterfassunghinzufgen1", QStringLiteral("Zeiterfassung hinzufügen"), this,
+                 [this] { Q_EMIT addTimeEntryRequested(); });
+    addMenuEntry(m, "Zeiterfassungffnen1", QStringLiteral("Zeiterfassung öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(3); });
+    addMenuSeparator(m, "N3");
+    addMenuEntry(m, "Dateihinzufgen1", QStringLiteral("Datei hinzufügen"), this,
+                 [this] { Q_EMIT addFilesRequested(); });
+    addMenuEntry(m, "Dateibersichtffnen1", QStringLiteral("Dateiübersicht öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(4); });
+    addMenuSeparator(m, "N16");
+    addMenuEntry(m, "Projektarchivieren2", Archive, this, [this] { Q_EMIT archiveRequested(); });
+    addMenuSeparator(m, "N4");
 
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Men_PrintPR"));
@@ -161,38 +146,38 @@ void ProjectList::buildMenus() {
     const auto print = [this](const QString& report) {
         return [this, report] { Q_EMIT printRequested(report); };
     };
-    addEntry(p, "Projektliste2", QStringLiteral("Projektliste"), this,
-             print(QStringLiteral("Projektliste")));
-    addEntry(p, "EinzelProjekt2", QStringLiteral("Einzelprojekt"), this,
-             print(QStringLiteral("Einzelprojekt")));
-    addSeparator(p, "N12");
-    addEntry(p, "Aufgabenliste3", QStringLiteral("Aufgabenliste"), this,
-             print(QStringLiteral("Aufgabenliste")));
-    addSeparator(p, "N13");
-    addEntry(p, "Zeitnahmen2", QStringLiteral("Zeitnahmen"), this,
-             print(QStringLiteral("Zeitnahmen")));
+    addMenuEntry(p, "Projektliste2", QStringLiteral("Projektliste"), this,
+                 print(QStringLiteral("Projektliste")));
+    addMenuEntry(p, "EinzelProjekt2", QStringLiteral("Einzelprojekt"), this,
+                 print(QStringLiteral("Einzelprojekt")));
+    addMenuSeparator(p, "N12");
+    addMenuEntry(p, "Aufgabenliste3", QStringLiteral("Aufgabenliste"), this,
+                 print(QStringLiteral("Aufgabenliste")));
+    addMenuSeparator(p, "N13");
+    addMenuEntry(p, "Zeitnahmen2", QStringLiteral("Zeitnahmen"), this,
+                 print(QStringLiteral("Zeitnahmen")));
     m->addMenu(p);
 
-    addEntry(m, "MainGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-             [this] { Q_EMIT customizeRequested(); });
+    addMenuEntry(m, "MainGridcustomize", QStringLiteral("Tabelle anpassen"), this,
+                 [this] { Q_EMIT customizeRequested(); });
 
     QMenu* f = m_functionsMenu = new QMenu(panel());
     f->setObjectName(QStringLiteral("PMenu_Functions"));
-    addEntry(f, "MenuItem5", QStringLiteral("Aufgabe hinzufügen"), this,
-             [this] { Q_EMIT addTaskRequested(); });
-    addEntry(f, "MenuItem6", QStringLiteral("Aufgaben öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(2); });
-    addSeparator(f, "MenuItem7");
-    addEntry(f, "MenuItem8", QStringLiteral("Zeiterfassung hinzufügen"), this,
-             [this] { Q_EMIT addTimeEntryRequested(); });
-    addEntry(f, "MenuItem9", QStringLiteral("Zeiterfassung öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(3); });
-    addSeparator(f, "MenuItem10");
+    addMenuEntry(f, "MenuItem5", QStringLiteral("Aufgabe hinzufügen"), this,
+                 [this] { Q_EMIT addTaskRequested(); });
+    addMenuEntry(f, "MenuItem6", QStringLiteral("Aufgaben öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(2); });
+    addMenuSeparator(f, "MenuItem7");
+    addMenuEntry(f, "MenuItem8", QStringLiteral("Zeiterfassung hinzufügen"), this,
+                 [this] { Q_EMIT addTimeEntryRequested(); });
+    addMenuEntry(f, "MenuItem9", QStringLiteral("Zeiterfassung öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(3); });
+    addMenuSeparator(f, "MenuItem10");
     // The same operations as the context menu's entries of these captions.
-    addEntry(f, "MenuItem11", QStringLiteral("Datei hinzufügen"), this,
-             [this] { Q_EMIT addFilesRequested(); });
-    addEntry(f, "MenuItem12", QStringLiteral("Dateiübersicht öffnen"), this,
-             [this] { Q_EMIT openProjectRequested(4); });
-    addSeparator(f, "N15");
-    addEntry(f, "Projektarchivieren1", Archive, this, [this] { Q_EMIT archiveRequested(); });
+    addMenuEntry(f, "MenuItem11", QStringLiteral("Datei hinzufügen"), this,
+                 [this] { Q_EMIT addFilesRequested(); });
+    addMenuEntry(f, "MenuItem12", QStringLiteral("Dateiübersicht öffnen"), this,
+                 [this] { Q_EMIT openProjectRequested(4); });
+    addMenuSeparator(f, "N15");
+    addMenuEntry(f, "Projektarchivieren1", Archive, this, [this] { Q_EMIT archiveRequested(); });
 }

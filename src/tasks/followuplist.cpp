@@ -4,6 +4,7 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "lists/menuentries.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "tasks/taskeditor.h"
@@ -14,14 +15,6 @@
 namespace {
 
 const QString DoneField = QStringLiteral("AErledigt");
-
-template <typename F>
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, context, [f] { runGuarded(f); });
-    return action;
-}
 
 } // namespace
 
@@ -60,23 +53,23 @@ ColumnLayout FollowUpList::designLayout() {
 void FollowUpList::buildMenu() {
     QMenu* m = m_contextMenu = new QMenu(panel());
     m->setObjectName(QStringLiteral("PMenu_WV"));
-    addEntry(m, "MenuItem3", QStringLiteral("Aufgabe bearbeiten"), this,
-             [this] { MenuItem3Click(); });
-    addEntry(m, "MenuItem23", QStringLiteral("Aufgabe löschen"), this,
-             [this] { MenuItem23Click(); });
-    m->addSeparator()->setObjectName(QStringLiteral("MenuItem24"));
+    addMenuEntry(m, "MenuItem3", QStringLiteral("Aufgabe bearbeiten"), this,
+                 [this] { MenuItem3Click(); });
+    addMenuEntry(m, "MenuItem23", QStringLiteral("Aufgabe löschen"), this,
+                 [this] { MenuItem23Click(); });
+    addMenuSeparator(m, "MenuItem24");
 
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("MenuItem25"));
     p->menuAction()->setObjectName(QStringLiteral("MenuItem25"));
-    addEntry(p, "Wiedervorlagenliste1", QStringLiteral("Wiedervorlagenliste"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Wiedervorlagenliste")); });
-    addEntry(p, "Einzelaufgabe2", QStringLiteral("Einzelaufgabe"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    addMenuEntry(p, "Wiedervorlagenliste1", QStringLiteral("Wiedervorlagenliste"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Wiedervorlagenliste")); });
+    addMenuEntry(p, "Einzelaufgabe2", QStringLiteral("Einzelaufgabe"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
     m->addMenu(p);
 
-    addEntry(m, "MenuItem34", QStringLiteral("Tabelle anpassen"), this,
-             [this] { Q_EMIT customizeRequested(); });
+    addMenuEntry(m, "MenuItem34", QStringLiteral("Tabelle anpassen"), this,
+                 [this] { Q_EMIT customizeRequested(); });
 }
 
 QStringList FollowUpList::queryFor(const QString& orderText) {
@@ -113,12 +106,7 @@ QString FollowUpList::orderTextFor(const QString& field, const QString& directio
 }
 
 bool FollowUpList::WVGridGetCellColor(int row) const {
-    const int columns = int(grid()->columnLayout().size());
-    for (int position = 1; position <= columns; ++position) {
-        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
-            return !grid()->cellText(row, position).isEmpty();
-    }
-    return false;
+    return grid()->showsTextIn(row, DoneField);
 }
 
 void FollowUpList::openCurrentTask() {

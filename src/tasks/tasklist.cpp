@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "lists/menuentries.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "tasks/taskeditor.h"
@@ -15,19 +16,6 @@
 namespace {
 
 const QString DoneField = QStringLiteral("AErledigt");
-
-// Menu entries run from signals: an error shows the message box and the program goes on.
-template <typename F>
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, context, [f] { runGuarded(f); });
-    return action;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
 
 } // namespace
 
@@ -71,38 +59,38 @@ ColumnLayout TaskList::designLayout() {
 void TaskList::buildMenu() {
     QMenu* m = m_contextMenu = new QMenu(panel());
     m->setObjectName(QStringLiteral("PMenu_ToDos"));
-    addEntry(m, "Aufgabehinzufgen2", QStringLiteral("Aufgabe hinzufügen"), this,
-             [this] { BTN_AddTodoClick(); });
-    addEntry(m, "Aufgabebearbeiten1", QStringLiteral("Aufgabe bearbeiten"), this,
-             [this] { BTN_EditTodoClick(); });
-    addEntry(m, "Aufgabelschen1", QStringLiteral("Aufgabe löschen"), this,
-             [this] { BTN_DelToDoClick(); });
-    addSeparator(m, "N17");
-    addEntry(m, "Zeiterfassunghinzufgen2", QStringLiteral("Zeiterfassung hinzufügen"), this,
-             [this] { Q_EMIT addTimeEntryRequested(); });
-    addEntry(m, "Zeiterfassungffnen2", QStringLiteral("Zeiterfassung öffnen"), this,
-             [this] { Q_EMIT openTimeEntriesRequested(); });
-    addSeparator(m, "N18");
-    addEntry(m, "objectDateihinzufgen1TMenuIt1", QStringLiteral("Datei hinzufügen"), this,
-             [this] { Q_EMIT addFilesRequested(); });
-    addEntry(m, "Dateibersichtffnen2", QStringLiteral("Dateiübersicht öffnen"), this,
-             [this] { Q_EMIT openFilesRequested(); });
-    addSeparator(m, "N19");
-    addEntry(m, "Projektschlieen1", QStringLiteral("Projekt schließen"), this,
-             [this] { Q_EMIT closeProjectRequested(); });
-    addSeparator(m, "N20");
+    addMenuEntry(m, "Aufgabehinzufgen2", QStringLiteral("Aufgabe hinzufügen"), this,
+                 [this] { BTN_AddTodoClick(); });
+    addMenuEntry(m, "Aufgabebearbeiten1", QStringLiteral("Aufgabe bearbeiten"), this,
+                 [this] { BTN_EditTodoClick(); });
+    addMenuEntry(m, "Aufgabelschen1", QStringLiteral("Aufgabe löschen"), this,
+                 [this] { BTN_DelToDoClick(); });
+    addMenuSeparator(m, "N17");
+    addMenuEntry(m, "Zeiterfassunghinzufgen2", QStringLiteral("Zeiterfassung hinzufügen"), this,
+                 [this] { Q_EMIT addTimeEntryRequested(); });
+    addMenuEntry(m, "Zeiterfassungffnen2", QStringLiteral("Zeiterfassung öffnen"), this,
+                 [this] { Q_EMIT openTimeEntriesRequested(); });
+    addMenuSeparator(m, "N18");
+    addMenuEntry(m, "objectDateihinzufgen1TMenuIt1", QStringLiteral("Datei hinzufügen"), this,
+                 [this] { Q_EMIT addFilesRequested(); });
+    addMenuEntry(m, "Dateibersichtffnen2", QStringLiteral("Dateiübersicht öffnen"), this,
+                 [this] { Q_EMIT openFilesRequested(); });
+    addMenuSeparator(m, "N19");
+    addMenuEntry(m, "Projektschlieen1", QStringLiteral("Projekt schließen"), this,
+                 [this] { Q_EMIT closeProjectRequested(); });
+    addMenuSeparator(m, "N20");
 
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Drucken1"));
     p->menuAction()->setObjectName(QStringLiteral("Drucken1"));
-    addEntry(p, "Aufgabenliste4", QStringLiteral("Aufgabenliste"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Aufgabenliste")); });
-    addEntry(p, "Einzelaufgabe1", QStringLiteral("Einzelaufgabe"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    addMenuEntry(p, "Aufgabenliste4", QStringLiteral("Aufgabenliste"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Aufgabenliste")); });
+    addMenuEntry(p, "Einzelaufgabe1", QStringLiteral("Einzelaufgabe"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
     m->addMenu(p);
 
-    addEntry(m, "ToDoGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-             [this] { Q_EMIT customizeRequested(); });
+    addMenuEntry(m, "ToDoGridcustomize", QStringLiteral("Tabelle anpassen"), this,
+                 [this] { Q_EMIT customizeRequested(); });
 }
 
 QString TaskList::openTasksOf(int nr) {
@@ -189,10 +177,5 @@ void TaskList::BTN_DelToDoClick() {
 }
 
 bool TaskList::ToDoGridGetCellColor(int row) const {
-    const int columns = int(grid()->columnLayout().size());
-    for (int position = 1; position <= columns; ++position) {
-        if (grid()->fieldAt(position).compare(DoneField, Qt::CaseInsensitive) == 0)
-            return !grid()->cellText(row, position).isEmpty();
-    }
-    return false;
+    return grid()->showsTextIn(row, DoneField);
 }

@@ -3,6 +3,7 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "lists/menuentries.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "timerec/timeentryeditor.h"
@@ -102,55 +103,39 @@ void TimeList::BTN_DelTimeClick() {
     m_editor->effortTotals().update({anr}, project);
 }
 
-namespace {
-
-template <typename F>
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption, QObject* context, F f) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, context, [f] { runGuarded(f); });
-    return action;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
-
-} // namespace
-
 void TimeList::buildMenu() {
     QMenu* m = m_contextMenu = new QMenu(panel());
     m->setObjectName(QStringLiteral("PMenu_Time"));
-    addEntry(m, "Zeiterfassunghinzufgen3", QStringLiteral("Zeiterfassung hinzufügen"), this,
-             [this] { BTN_AddTimeClick(); });
-    addEntry(m, "Zeiterfassungbearbeiten1", QStringLiteral("Zeiterfassung bearbeiten"), this,
-             [this] { BTN_EditTimeClick(); });
-    addEntry(m, "Zeiterfassunglschen1", QStringLiteral("Zeiterfassung löschen"), this,
-             [this] { BTN_DelTimeClick(); });
-    addSeparator(m, "N7");
-    addEntry(m, "Aufgabehinzufgen3", QStringLiteral("Aufgabe hinzufügen"), this,
-             [this] { Q_EMIT addTaskRequested(); });
-    addEntry(m, "Aufgabenffnen3", QStringLiteral("Aufgaben öffnen"), this,
-             [this] { Q_EMIT openTasksRequested(); });
-    addSeparator(m, "N8");
-    addEntry(m, "MenuItem16", QStringLiteral("Datei hinzufügen"), this,
-             [this] { Q_EMIT addFilesRequested(); });
-    addEntry(m, "MenuItem17", QStringLiteral("Dateiübersicht öffnen"), this,
-             [this] { Q_EMIT openFilesRequested(); });
-    addSeparator(m, "N9");
-    addEntry(m, "Projektschlieen2", QStringLiteral("Projekt schließen"), this,
-             [this] { Q_EMIT closeProjectRequested(); });
-    addSeparator(m, "N10");
+    addMenuEntry(m, "Zeiterfassunghinzufgen3", QStringLiteral("Zeiterfassung hinzufügen"), this,
+                 [this] { BTN_AddTimeClick(); });
+    addMenuEntry(m, "Zeiterfassungbearbeiten1", QStringLiteral("Zeiterfassung bearbeiten"), this,
+                 [this] { BTN_EditTimeClick(); });
+    addMenuEntry(m, "Zeiterfassunglschen1", QStringLiteral("Zeiterfassung löschen"), this,
+                 [this] { BTN_DelTimeClick(); });
+    addMenuSeparator(m, "N7");
+    addMenuEntry(m, "Aufgabehinzufgen3", QStringLiteral("Aufgabe hinzufügen"), this,
+                 [this] { Q_EMIT addTaskRequested(); });
+    addMenuEntry(m, "Aufgabenffnen3", QStringLiteral("Aufgaben öffnen"), this,
+                 [this] { Q_EMIT openTasksRequested(); });
+    addMenuSeparator(m, "N8");
+    addMenuEntry(m, "MenuItem16", QStringLiteral("Datei hinzufügen"), this,
+                 [this] { Q_EMIT addFilesRequested(); });
+    addMenuEntry(m, "MenuItem17", QStringLiteral("Dateiübersicht öffnen"), this,
+                 [this] { Q_EMIT openFilesRequested(); });
+    addMenuSeparator(m, "N9");
+    addMenuEntry(m, "Projektschlieen2", QStringLiteral("Projekt schließen"), this,
+                 [this] { Q_EMIT closeProjectRequested(); });
+    addMenuSeparator(m, "N10");
 
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Drucken2"));
     p->menuAction()->setObjectName(QStringLiteral("Drucken2"));
-    addEntry(p, "Zeiterfassungsliste1", QStringLiteral("Zeiterfassungsliste"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Zeiterfassungsliste")); });
-    addEntry(p, "Einzelzeiterfassung3", QStringLiteral("Einzelzeiterfassung"), this,
-             [this] { Q_EMIT printRequested(QStringLiteral("Einzelzeiterfassung")); });
+    addMenuEntry(p, "Zeiterfassungsliste1", QStringLiteral("Zeiterfassungsliste"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Zeiterfassungsliste")); });
+    addMenuEntry(p, "Einzelzeiterfassung3", QStringLiteral("Einzelzeiterfassung"), this,
+                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelzeiterfassung")); });
     m->addMenu(p);
 
-    addEntry(m, "TimeGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-             [this] { Q_EMIT customizeRequested(); });
+    addMenuEntry(m, "TimeGridcustomize", QStringLiteral("Tabelle anpassen"), this,
+                 [this] { Q_EMIT customizeRequested(); });
 }

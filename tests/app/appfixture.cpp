@@ -13,7 +13,9 @@
 #include "tasks/taskeditor.h"
 #include "timerec/timeentryeditor.h"
 
+#include <QAction>
 #include <QDate>
+#include <QMenu>
 
 namespace {
 
@@ -108,6 +110,20 @@ void addRowElsewhere(const QString& databaseFolder, const QString& table, const 
 void storeDbPath(const QString& folder) {
     SettingsStore machine(SettingsStore::Scope::Machine);
     machine.writeString(OrbentaKey, QStringLiteral("DBPath"), folder);
+}
+
+QAction* menuEntry(const QMenu* menu, const QString& caption) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+bool StartedProgram::launch() {
+    storeDbPath(env.databaseFolder());
+    program = std::make_unique<RunningProgram>(env);
+    return program->show() && QTest::qWaitForWindowActive(&window());
 }
 
 RunningProgram::RunningProgram(TestEnvironment& env)

@@ -69,8 +69,26 @@ private:
     TForm11* m_masterTablesEditor = nullptr;
 };
 
+class QAction;
+class QMenu;
+// The menu's entry of that caption; nullptr when it has none.
+QAction* menuEntry(const QMenu* menu, const QString& caption);
+
 // The database folder as the machine scope's DBPath.
 void storeDbPath(const QString& folder);
+
+// The program as a user starts it on the environment's database folder. Tests write their rows
+// first, then launch.
+struct StartedProgram {
+    TestEnvironment env;
+    FixtureKeys keys;
+    std::unique_ptr<RunningProgram> program;
+
+    // Stores the folder as DBPath, shows the window and waits until it is the active one.
+    bool launch();
+    TTMSForm1& window() { return program->window(); }
+    Tdm& dm() { return program->dm(); }
+};
 
 #include "app/mainwindow.h"
 

@@ -32,19 +32,11 @@
 namespace {
 
 // The program started on the fixture, the first project current.
-struct Started {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Started : StartedProgram {
     bool start() {
         keys = writeFixture(env);
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     Navigation& nav() { return *window().navigation(); }
     PageToolBar& bar() { return *window().AdvToolBarPager1(); }
     int page() { return bar().activePage(); }

@@ -71,24 +71,17 @@ struct OptionsTable {
 };
 
 // The program on the fixture, with an options row when one is given.
-struct Started {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
+struct Started : StartedProgram {
     std::unique_ptr<OptionsTable> table;
 
     bool start(const std::optional<Row>& options = std::nullopt) {
         keys = writeFixture(env);
-        storeDbPath(env.databaseFolder());
         table = std::make_unique<OptionsTable>(env.databaseFolder());
         if (options)
             table->write(options->at(0).toInt(), options->at(1).toInt(), options->at(2).toInt());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
     TForm12& dialog() { return program->optionsDialog(); }
-    Tdm& dm() { return program->dm(); }
     template <typename W = QWidget> W* inDialog(const char* name) {
         return dialog().findChild<W*>(QLatin1String(name));
     }

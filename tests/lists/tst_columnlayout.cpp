@@ -1,4 +1,5 @@
 #include "data/tdm.h"
+#include "headergestures.h"
 #include "lists/columnlayout.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
@@ -42,38 +43,6 @@ QList<int> bars(const ColumnLayout& layout) {
         if (layout.at(i).progressBar)
             result.append(i + 1);
     return result;
-}
-
-QString headerTitle(ListGrid* grid, int position) {
-    return grid->model()
-        ->headerData(grid->horizontalHeader()->logicalIndex(position), Qt::Horizontal)
-        .toString();
-}
-
-QPoint sectionCentre(ListGrid* grid, int position) {
-    QHeaderView* h = grid->horizontalHeader();
-    const int section = h->logicalIndex(position);
-    return QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
-                  h->height() / 2);
-}
-
-// Drags the header of one position onto another, as the user does with the mouse.
-void dragHeader(ListGrid* grid, int from, int to) {
-    QWidget* header = grid->horizontalHeader()->viewport();
-    const QPoint start = sectionCentre(grid, from);
-    // Past the middle of the target, where the header lets the column go.
-    const QPoint end = sectionCentre(grid, to) + QPoint(to > from ? 6 : -6, 0);
-    QTest::mousePress(header, Qt::LeftButton, {}, start);
-    const int step = end.x() > start.x() ? 10 : -10;
-    QTest::mouseMove(header, start + QPoint(step, 0));
-    QTest::mouseMove(header, (start + end) / 2);
-    QTest::mouseMove(header, end);
-    QTest::mouseRelease(header, Qt::LeftButton, {}, end);
-}
-
-void clickHeader(ListGrid* grid, int position) {
-    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      sectionCentre(grid, position));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "appfixture.h"
 #include "data/tdm.h"
+#include "headergestures.h"
 #include "lists/columnchooser.h"
 #include "lists/listgrid.h"
 #include "projects/projectlist.h"
@@ -41,35 +42,6 @@ QString keyOf(const QString& subkey) {
 
 std::optional<QString> stored(const QString& subkey, const QString& name) {
     return SettingsStore(SettingsStore::Scope::User).readString(keyOf(subkey), name);
-}
-
-QString headerTitle(ListGrid* grid, int position) {
-    return grid->model()
-        ->headerData(grid->horizontalHeader()->logicalIndex(position), Qt::Horizontal)
-        .toString();
-}
-
-QPoint sectionCentre(ListGrid* grid, int position) {
-    QHeaderView* h = grid->horizontalHeader();
-    const int section = h->logicalIndex(position);
-    return QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
-                  h->height() / 2);
-}
-
-void dragHeader(ListGrid* grid, int from, int to) {
-    QWidget* header = grid->horizontalHeader()->viewport();
-    const QPoint start = sectionCentre(grid, from);
-    // Past the middle of the target, where the header lets the column go.
-    const QPoint end = sectionCentre(grid, to) + QPoint(to > from ? 6 : -6, 0);
-    QTest::mousePress(header, Qt::LeftButton, {}, start);
-    QTest::mouseMove(header, start + QPoint(end.x() > start.x() ? 10 : -10, 0));
-    QTest::mouseMove(header, end);
-    QTest::mouseRelease(header, Qt::LeftButton, {}, end);
-}
-
-void clickHeader(ListGrid* grid, int position) {
-    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      sectionCentre(grid, position));
 }
 
 void compareLayouts(const ColumnLayout& actual, const ColumnLayout& expected) {

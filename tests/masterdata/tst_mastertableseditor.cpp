@@ -22,11 +22,7 @@ using Kind = MessageDialogs::Kind;
 namespace {
 
 // The program on the fixture with a few names in every master table.
-struct Started {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Started : StartedProgram {
     bool start() {
         keys = writeFixture(env);
         const QString folder = env.databaseFolder();
@@ -42,15 +38,11 @@ struct Started {
             addRowElsewhere(folder, "Status", "Bezeichnung", QString::fromUtf8(name));
         for (const char* name : {"Intern", "Extern"})
             addRowElsewhere(folder, "Typen", "Bezeichnung", QString::fromUtf8(name));
-        storeDbPath(folder);
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
     static bool active(QWidget* window) {
         return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
     }
-    Tdm& dm() { return program->dm(); }
 
     QDialog* dialog() { return window().findChild<QDialog*>(QStringLiteral("Form11")); }
     template <typename W = QWidget> W* get(const char* name) {

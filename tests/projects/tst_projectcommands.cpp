@@ -27,11 +27,7 @@ namespace {
 
 // The program as a user starts it, on the fixture's projects: "Webseite Relaunch" (P-100,
 // current at start) and "Jahresabschluss" (no number text).
-struct Program {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Program : StartedProgram {
     bool start(bool allDue = false) {
         keys = writeFixture(env);
         if (allDue) {
@@ -41,12 +37,8 @@ struct Program {
             connection.open();
             connection.execute(QStringLiteral("UPDATE Aufgaben SET AWV=1"));
         }
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     PageToolBar& bar() { return *window().AdvToolBarPager1(); }
     ProjectFilesPage& files() { return *window().filesPage(); }
     QAction* action(const char* name) { return window().findChild<QAction*>(name); }

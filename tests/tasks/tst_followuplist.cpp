@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "headergestures.h"
 #include "lists/listgrid.h"
 #include "platform/guarded.h"
 #include "projects/projectlist.h"
@@ -24,21 +25,6 @@ using Answer = MessageDialogs::Answer;
 
 namespace {
 
-void clickHeader(ListGrid* grid, int position) {
-    QHeaderView* h = grid->horizontalHeader();
-    const int section = h->logicalIndex(position);
-    const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
-}
-
-QAction* entry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-    }
-    return nullptr;
-}
-
 // The day the tests run on, whatever the machine's clock says.
 const QDate Today(2024, 5, 15);
 
@@ -55,15 +41,16 @@ struct Task {
     bool archived = false; // of the archived project
 };
 
+// "Now" for the whole life of the program, from before it starts until after it is gone.
+struct FixedNow {
+    explicit FixedNow(const QDateTime& now) : clock(now) {}
+    FixedClock clock;
+};
+
 // The program on the fixture with follow-up tasks added before it starts: tasks of
 // "Webseite Relaunch", or of the archived "Altprojekt".
-struct Started {
-    explicit Started(QTime timeOfDay = QTime(10, 30)) : clock(QDateTime(Today, timeOfDay)) {}
-
-    FixedClock clock;
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
+struct Started : FixedNow, StartedProgram {
+    explicit Started(QTime timeOfDay = QTime(10, 30)) : FixedNow(QDateTime(Today, timeOfDay)) {}
 
     bool start(const QList<Task>& tasks) {
         keys = writeFixture(env);
@@ -88,12 +75,8 @@ struct Started {
                 a.post();
             }
         }
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     FollowUpList& list() { return *window().followUpList(); }
     ListGrid* grid() { return list().grid(); }
     QWidget* panel() { return window().findChild<QWidget*>(QStringLiteral("PN_WV")); }
@@ -242,12 +225,12 @@ void FollowUpListTest::deleteOnlyFollowUpHidesPanel() {
     s.grid()->setFocus();
 
     s.env.dialogs().scriptAnswers({Answer::No});
-    entry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
+    menuEntry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
     QVERIFY(s.panel()->isVisible());
     QCOMPARE(s.titles(), (QStringList{"einzige"}));
 
     s.env.dialogs().scriptAnswers({Answer::Yes});
-    entry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
+    menuEntry(menu, QStringLiteral("Aufgabe löschen"))->trigger();
     const auto& shown = s.env.dialogs().shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last().title, QStringLiteral("Aufgabe löschen?"));
@@ -288,7 +271,7 @@ void FollowUpListTest::changedPercentageRebuilds() {
     Started s;
     QVERIFY(s.start({{QStringLiteral("erste"), -1}, {QStringLiteral("zweite"), 0}}));
     s.select(QStringLiteral("erste"));
-    entry(s.list().PMenu_WV(), QStringLiteral("Aufgabe bearbeiten"))->trigger();
+    menuEntry(s.list().PMenu_WV(), QStringLiteral("Aufgabe bearbeiten"))->trigger();
     QVERIFY(s.editorShown());
     s.typeInto("AErledigt", QStringLiteral("01.04.2009"));
     s.typeInto("AerledigtP", QStringLiteral("100"));

@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "headergestures.h"
 #include "lists/listgrid.h"
 #include "projects/projectlist.h"
 #include "tasks/taskeditor.h"
@@ -23,13 +24,6 @@ using Answer = MessageDialogs::Answer;
 
 namespace {
 
-void clickHeader(ListGrid* grid, int position) {
-    QHeaderView* h = grid->horizontalHeader();
-    const int section = h->logicalIndex(position);
-    const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
-}
-
 // The entries of a menu as "caption", separators as "-", submenus with their entries.
 QStringList entries(const QMenu* menu) {
     QStringList result;
@@ -45,29 +39,13 @@ QStringList entries(const QMenu* menu) {
     return result;
 }
 
-QAction* entry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-    }
-    return nullptr;
-}
-
 // The program on the fixture: "Webseite Relaunch" with the open tasks Entwurf and Umsetzung and
 // the done task Angebot, "Jahresabschluss" with the open task Belege.
-struct Started {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Started : StartedProgram {
     bool start() {
         keys = writeFixture(env);
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     TaskList& list() { return *window().taskList(); }
     ListGrid* grid() { return list().grid(); }
     TForm5& editor() { return *window().findChild<TForm5*>(QStringLiteral("Form5")); }
@@ -326,7 +304,7 @@ void TaskListTest::addFromOverview() {
 
     auto* m = s.window().findChild<QMenu*>(menu);
     QVERIFY(m);
-    entry(m, QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(m, QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Jahresabschluss'"));
     s.typeInto("ABezeichnung", QStringLiteral("Steuerberater anrufen"));
@@ -361,7 +339,7 @@ void TaskListTest::addWithoutProjectDoesNothing() {
     QCOMPARE(s.dm().Projekte.recordCount(), 0);
     const int before = s.storedCount(QStringLiteral("Select * From Aufgaben"));
 
-    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(!s.editor().isVisible());
     QVERIFY(s.window().isActiveWindow());
     QVERIFY(!s.dm().Aufgaben.active() || s.dm().Aufgaben.state() == Dataset::State::Browse);
@@ -380,7 +358,7 @@ void TaskListTest::openFromOverview() {
     Started s;
     QVERIFY(s.start());
     s.select(s.keys.closingProject);
-    entry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgaben öffnen"))->trigger();
+    menuEntry(s.window().findChild<QMenu*>(menu), QStringLiteral("Aufgaben öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Todos));
     QCOMPARE(s.titles(), (QStringList{"Belege"}));
     QCOMPARE(s.window().windowTitle(), QStringLiteral("Orbenta - Jahresabschluss"));
@@ -393,7 +371,7 @@ void TaskListTest::openFromTimePage() {
     s.list().AdvOfficeCheckBox1()->setChecked(true);
     s.select(s.keys.webProject);
     s.window().navigation()->openAt(PageToolBar::Time);
-    entry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgaben öffnen"))->trigger();
+    menuEntry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgaben öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Todos));
     QCOMPARE(s.titles(), (QStringList{"Entwurf", "Umsetzung"}));
     QCOMPARE(QApplication::focusWidget(), s.grid());
@@ -475,10 +453,10 @@ void TaskListTest::popupMenu() {
 
     // "Projekt schließen" closes the project; "Zeiterfassung öffnen" goes to the time page.
     s.openTasksOf(s.keys.webProject);
-    entry(menu, QStringLiteral("Zeiterfassung öffnen"))->trigger();
+    menuEntry(menu, QStringLiteral("Zeiterfassung öffnen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Time));
     s.window().navigation()->openAt(PageToolBar::Todos);
-    entry(menu, QStringLiteral("Projekt schließen"))->trigger();
+    menuEntry(menu, QStringLiteral("Projekt schließen"))->trigger();
     QCOMPARE(s.page(), int(PageToolBar::Uebersicht));
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
@@ -489,7 +467,7 @@ void TaskListTest::addFromTimePage() {
     QVERIFY(s.start());
     s.select(s.keys.closingProject);
     s.window().navigation()->openAt(PageToolBar::Time);
-    entry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgabe hinzufügen"))->trigger();
+    menuEntry(s.window().timeList()->PMenu_Time(), QStringLiteral("Aufgabe hinzufügen"))->trigger();
     QVERIFY(s.editorShown());
     QCOMPARE(s.editor().windowTitle(), QStringLiteral("Aufgabe zu Projekt: 'Jahresabschluss'"));
     s.typeInto("ABezeichnung", QStringLiteral("Kasse zaehlen"));
@@ -508,7 +486,7 @@ void TaskListTest::timeEntryForSelectedTask() {
     s.openTasksOf(s.keys.webProject);
     s.dm().Aufgaben.moveTo(1);
     const int anr = s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
-    entry(s.list().PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))->trigger();
+    menuEntry(s.list().PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))->trigger();
     Dataset& times = s.dm().Time;
     QCOMPARE(times.state(), Dataset::State::Insert);
     QCOMPARE(times.fieldByName(QStringLiteral("AID")).asInteger(), anr);

@@ -1,3 +1,4 @@
+#include "headergestures.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "timefixture.h"
@@ -40,15 +41,6 @@ struct ListFixture : TimeFixture {
         return -1;
     }
 };
-
-void clickHeader(ListGrid* grid, int position) {
-    QHeaderView* header = grid->horizontalHeader();
-    const int section = header->logicalIndex(position);
-    QTest::mouseClick(
-        header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-               header->height() / 2));
-}
 
 QStringList captions(QMenu* menu) {
     QStringList texts;

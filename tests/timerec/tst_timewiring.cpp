@@ -20,22 +20,14 @@ using Answer = MessageDialogs::Answer;
 namespace {
 
 // The program started on the fixture, the overview showing.
-struct Program {
-    TestEnvironment env;
-    FixtureKeys keys;
-    std::unique_ptr<RunningProgram> program;
-
+struct Program : StartedProgram {
     bool start(bool withRows = true) {
         if (withRows)
             keys = writeFixture(env);
         else
             env.createDatabase();
-        storeDbPath(env.databaseFolder());
-        program = std::make_unique<RunningProgram>(env);
-        return program->show() && QTest::qWaitForWindowActive(&window());
+        return launch();
     }
-    TTMSForm1& window() { return program->window(); }
-    Tdm& dm() { return program->dm(); }
     TForm6& editor() { return program->timeEditor(); }
     int page() { return window().AdvToolBarPager1()->activePage(); }
     bool editorShown() {
@@ -61,12 +53,6 @@ struct Program {
             }
         }
         return false;
-    }
-    QAction* entry(QMenu* menu, const QString& caption) {
-        for (QAction* action : menu->actions())
-            if (action->text() == caption)
-                return action;
-        return nullptr;
     }
     QString stored(const QString& sql, const char* column) {
         Dataset check(dm().ADOConnection1, QStringLiteral("check"));
@@ -171,7 +157,7 @@ void TimeWiringTest::addFromTheTaskList() {
         QTest::mouseClick(p.window().taskList()->AdvOfficeCheckBox1(), Qt::LeftButton);
     QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", task));
     QAction* add =
-        p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"));
+        menuEntry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"));
     QVERIFY(add);
     add->trigger();
     QVERIFY(p.editorShown());
@@ -201,7 +187,7 @@ void TimeWiringTest::cancelFromTheTaskListKeepsItsTasks() {
     QTest::mouseClick(p.window().taskList()->AdvOfficeCheckBox1(), Qt::LeftButton);
     QCOMPARE(p.dm().Aufgaben.recordCount(), p.keys.openWebTasks + 1);
     QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Umsetzung")));
-    p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))
+    menuEntry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))
         ->trigger();
     QVERIFY(p.editorShown());
     // The choice offers the open tasks only.
@@ -248,7 +234,7 @@ void TimeWiringTest::openFromTheTaskList() {
     QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
     p.window().navigation()->openAt(PageToolBar::Todos);
     QAction* open =
-        p.entry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung öffnen"));
+        menuEntry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung öffnen"));
     QVERIFY(open);
     open->trigger();
     QCOMPARE(p.page(), int(PageToolBar::Time));
