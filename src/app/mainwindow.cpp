@@ -3,32 +3,24 @@
 #include "app/colourschemes.h"
 #include "app/keyboardshortcuts.h"
 #include "app/navigation.h"
-#include "app/optionsdialog.h"
 #include "app/pagetoolbar.h"
 #include "app/programfiles.h"
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
 #include "app/windowplacement.h"
 #include "data/tdm.h"
-#include "lists/boundcontrols.h"
-#include "lists/columnchooser.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
-#include "masterdata/mastertableseditor.h"
 #include "platform/filedialogs.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
-#include "printing/reportcommands.h"
-#include "projects/deletionwindow.h"
-#include "projects/newfolderdialog.h"
 #include "projects/projectdeletion.h"
 #include "projects/projecteditor.h"
 #include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
-#include "tasks/linkhighlighter.h"
 #include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
 #include "timerec/timeentryeditor.h"
@@ -85,55 +77,6 @@ public:
 private:
     int m_height;
 };
-
-// Handlers run from signals: an exception shows the error box and the program goes on.
-template <typename F> auto guarded(F f) {
-    return [f](auto&&...) { runGuarded(f); };
-}
-
-// The print entries of the tool bar, of the page "Projekt" and of the project list's menu.
-void wirePrintCommands(TTMSForm1* window, ReportCommands* reports) {
-    PageToolBar* bar = window->AdvToolBarPager1();
-    Navigation* nav = window->navigation();
-    TaskList* tasks = window->taskList();
-    ReportCommands::Hooks hooks;
-    hooks.overviewActive = [nav] { return nav->activePage() == PageToolBar::Uebersicht; };
-    // The tasks of the project selected in the overview, all or the open ones as the task
-    // page's box says; the order chosen stays.
-    hooks.rerunTaskList = [tasks] { tasks->AdvOfficeCheckBox1Click(); };
-    hooks.window = [window] { return window; };
-    reports->setHooks(hooks);
-
-    using Command = void (ReportCommands::*)();
-    const auto entry = [reports](QMenu* menu, const char* name, Command command) {
-        if (QAction* action = menu->findChild<QAction*>(QLatin1String(name)))
-            QObject::connect(action, &QAction::triggered, reports,
-                             guarded([reports, command] { (reports->*command)(); }));
-    };
-    entry(bar->PMenu_PRPrint, "Projektliste1", &ReportCommands::Projektliste1Click);
-    entry(bar->PMenu_PRPrint, "EinzelProjekt1", &ReportCommands::EinzelProjekt1Click);
-    entry(bar->PMenu_PRPrint, "Aufgabenliste1", &ReportCommands::Aufgabenliste1Click);
-    entry(bar->PMenu_PRPrint, "Listedrucken1", &ReportCommands::Listedrucken1Click);
-    entry(bar->PMenu_ToDoPrint, "Aufgabenliste2", &ReportCommands::Aufgabenliste1Click);
-    entry(bar->PMenu_ToDoPrint, "Einzelaufgabe", &ReportCommands::EinzelaufgabeClick);
-    entry(bar->PMenu_TimePrint, "Listedrucken2", &ReportCommands::Listedrucken1Click);
-    entry(bar->PMenu_TimePrint, "Einzelzeiterfassung1", &ReportCommands::Einzelzeiterfassung1Click);
-    QObject::connect(bar->BTN_PRPrintDetails, &QToolButton::clicked, reports,
-                     guarded([reports] { reports->EinzelProjekt1Click(); }));
-    QObject::connect(window->projectList(), &ProjectList::printRequested, reports,
-                     [reports](const QString& caption) {
-                         runGuarded([&] {
-                             if (caption == QLatin1String("Projektliste"))
-                                 reports->Projektliste1Click();
-                             else if (caption == QLatin1String("Einzelprojekt"))
-                                 reports->EinzelProjekt1Click();
-                             else if (caption == QLatin1String("Aufgabenliste"))
-                                 reports->Aufgabenliste1Click();
-                             else if (caption == QLatin1String("Zeitnahmen"))
-                                 reports->Listedrucken1Click();
-                         });
-                     });
-}
 
 QString folderOf(const QString& file) {
     QString folder = QFileInfo(file).absolutePath();
@@ -329,33 +272,6 @@ void TTMSForm1::buildPages() {
     parts.PN_Uebersicht = PN_Uebersicht;
     m_navigation = new Navigation(parts, this);
     m_keys = new KeyboardShortcuts(this, *m_navigation, [this] { AdvGlowButton9Click(); });
-}
-
-void TTMSForm1::wireCommands() {
-    PageToolBar* bar = m_bar;
-    Navigation* nav = m_navigation;
-    connect(bar, &PageToolBar::AdvToolBarPager1Change, this,
-            [nav](int page) { runGuarded([&] { nav->AdvToolBarPager1Change(page); }); });
-    ProjectList* projects = m_projects;
-    ProjectDetailsPage* details = m_details;
-    connect(bar->BTN_NewPR, &QToolButton::clicked, projects,
-            guarded([projects] { projects->BTN_NewPRClick(); }));
-    connect(bar->BTN_OpenPR, &QToolButton::clicked, projects,
-            guarded([projects] { projects->BTN_OpenPRClick(); }));
-    connect(bar->BTN_PREdit, &QToolButton::clicked, details,
-            guarded([details] { details->BTN_PREditClick(); }));
-    for (QToolButton* close : bar->closeButtons())
-        connect(close, &QToolButton::clicked, this, guarded([nav] { nav->BTN_PRClosePRClick(); }));
-    connect(bar->AdvGlowButton9, &QToolButton::clicked, this,
-            guarded([this] { AdvGlowButton9Click(); }));
-    connect(bar->PM_DBPFad, &QAction::triggered, this, guarded([this] { PM_DBPFadClick(); }));
-    bar->setFunctionsMenu(m_projects->PMenu_Functions());
-
-    connect(m_projects, &ProjectList::openProjectRequested, this,
-            [nav](int page) { runGuarded([&] { nav->openAt(page); }); });
-    FollowUpList* followUps = m_followUps;
-    connect(m_projects, &ProjectList::updateFollowUps, followUps,
-            guarded([followUps] { followUps->UpdateWV(); }));
 
     // Whoever re-runs the follow-ups, the panel stands exactly while some are due.
     connect(&m_dm->AWV, &Dataset::afterOpen, this, [this] { updateFollowUpPanel(); });
@@ -363,203 +279,6 @@ void TTMSForm1::wireCommands() {
         m_wvHeight = PN_WV->height();
         static_cast<FollowUpPanel*>(PN_WV)->setPreferredHeight(m_wvHeight);
     });
-
-    if (TForm3* editor = m_dialogs.projectEditor) {
-        connect(projects, &ProjectList::newProjectRequested, editor,
-                guarded([editor] { editor->newProject(); }));
-        connect(projects, &ProjectList::editProjectRequested, editor,
-                guarded([editor] { editor->editProject(); }));
-        connect(details, &ProjectDetailsPage::editProjectRequested, editor,
-                guarded([editor] { editor->editProject(); }));
-        connect(editor, &TForm3::saved, details, &ProjectDetailsPage::setDonePercentage);
-    }
-
-    auto* reports = new ReportCommands(*m_dm, this);
-    reports->setObjectName(QStringLiteral("ReportCommands"));
-    wirePrintCommands(this, reports);
-    wireTasks();
-    wireTimeRecording();
-    wireDocuments();
-    wireOptions();
-    wireColumnLayouts();
-    wireMasterTables();
-}
-
-void TTMSForm1::wireDocuments() {
-    ProjectFilesPage* files = m_files;
-    files->setNewFolderDialog(m_dialogs.newFolderDialog);
-    PageToolBar* bar = m_bar;
-    connect(bar->AdvGlowButton12, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton12Click(); }));
-    connect(bar->AdvGlowButton13, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton13Click(); }));
-    connect(bar->AdvGlowButton6, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton6Click(); }));
-    connect(bar->AdvGlowButton7, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton7Click(); }));
-    connect(m_projects, &ProjectList::addFilesRequested, files,
-            guarded([files] { files->Dateihinzufgen1Click(); }));
-
-    if (m_dialogs.deletionWindow) {
-        ProjectDeletion::Parts parts;
-        parts.dm = m_dm;
-        parts.window = m_dialogs.deletionWindow;
-        parts.databaseFolder = [this] { return m_databaseFolder; };
-        parts.releaseFiles = [files] { files->release(); };
-        ProjectList* projects = m_projects;
-        parts.rerunList = [projects] { projects->showprojecte(); };
-        FollowUpList* followUps = m_followUps;
-        parts.rerunFollowUps = [followUps] { followUps->UpdateWV(); };
-        m_deletion = std::make_unique<ProjectDeletion>(parts);
-    }
-    connect(bar->BTN_PRDel, &QToolButton::clicked, this, guarded([this] { BTN_PRDelClick(); }));
-    connect(m_projects, &ProjectList::deleteProjectRequested, this,
-            guarded([this] { BTN_PRDelClick(); }));
-}
-
-void TTMSForm1::BTN_PRDelClick() {
-    if (m_deletion)
-        m_deletion->run();
-}
-
-void TTMSForm1::wireTimeRecording() {
-    TimeList* times = m_times;
-    TaskList* tasks = m_tasks;
-    Navigation* nav = m_navigation;
-    TForm6* editor = m_dialogs.timeEditor;
-    times->setEditor(editor);
-    if (editor) {
-        // After a task total: the task list of the current project as its check box "erledigte
-        // Aufgaben anzeigen" asks for, its order kept.
-        editor->effortTotals().setTaskListRerun([tasks] { tasks->AdvOfficeCheckBox1Click(); });
-        // A new entry loads the open tasks as its choice into the list the task page shows;
-        // once the editor is gone, that page lists its tasks again as its box and order say.
-        PageToolBar* pages = m_bar;
-        connect(editor, &TForm6::closed, tasks, [tasks, pages] {
-            runGuarded([&] {
-                if (pages->activePage() == PageToolBar::Todos)
-                    tasks->AdvOfficeCheckBox1Click();
-            });
-        });
-    }
-
-    PageToolBar* bar = m_bar;
-    connect(bar->BTN_AddTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_AddTimeClick(); }));
-    connect(bar->BTN_EditTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_EditTimeClick(); }));
-    connect(bar->BTN_DelTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_DelTimeClick(); }));
-
-    connect(m_projects, &ProjectList::addTimeEntryRequested, this,
-            guarded([this] { Zeiterfassunghinzufgen1Click(); }));
-    connect(times, &TimeList::openTasksRequested, this,
-            guarded([nav] { nav->AdvToolBarPager1Change(PageToolBar::Todos); }));
-    connect(times, &TimeList::openFilesRequested, this,
-            guarded([nav] { nav->AdvToolBarPager1Change(PageToolBar::Files); }));
-    ProjectFilesPage* files = m_files;
-    connect(times, &TimeList::addFilesRequested, files,
-            guarded([files] { files->Dateihinzufgen1Click(); }));
-    connect(times, &TimeList::closeProjectRequested, this,
-            guarded([nav] { nav->BTN_PRClosePRClick(); }));
-    if (auto* reports = findChild<ReportCommands*>(QStringLiteral("ReportCommands"))) {
-        connect(times, &TimeList::printRequested, reports, [reports](const QString& report) {
-            runGuarded([&] {
-                if (report == QLatin1String("Zeiterfassungsliste"))
-                    reports->Listedrucken1Click();
-                else if (report == QLatin1String("Einzelzeiterfassung"))
-                    reports->Einzelzeiterfassung1Click();
-            });
-        });
-    }
-}
-
-void TTMSForm1::Zeiterfassunghinzufgen1Click() {
-    Dataset& projects = m_dm->Projekte;
-    if (!m_dialogs.timeEditor || !projects.active() || projects.recNo() < 0)
-        return;
-    const int nr = projects.fieldByName(QStringLiteral("Nr")).asInteger();
-    m_tasks->setBaseText(QStringLiteral("Select * From Aufgaben where AProjectnr=") +
-                         QString::number(nr) + QStringLiteral(" and aerledigt is null"));
-    m_tasks->clearOrderText();
-    m_tasks->showaufgaben();
-    m_times->setProject(nr);
-    m_times->showtimes();
-    m_times->BTN_AddTimeClick();
-}
-
-void TTMSForm1::Zeiterfassunghinzufgen2Click() {
-    Dataset& tasks = m_dm->Aufgaben;
-    const int anr = tasks.active() && tasks.recNo() >= 0
-                        ? tasks.fieldByName(QStringLiteral("Anr")).asInteger()
-                        : 0;
-    m_times->BTN_AddTimeClick();
-    // Adding reloads the task choice; the task noted before is chosen all the same.
-    Dataset& times = m_dm->Time;
-    if (anr != 0 && times.state() == Dataset::State::Insert)
-        times.fieldByName(QStringLiteral("AID")).setAsInteger(anr);
-}
-
-void TTMSForm1::wireTasks() {
-    TaskList* tasks = m_tasks;
-    FollowUpList* followUps = m_followUps;
-    Navigation* nav = m_navigation;
-    PageToolBar* bar = m_bar;
-    TForm5* editor = m_dialogs.taskEditor;
-    tasks->setEditor(editor);
-    followUps->setEditor(editor);
-    // The task remarks below the list look as they do in the editor.
-    applyRemarksLook(PN_ToDoBem->memo());
-
-    connect(bar->BTN_AddTodo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_AddTodoClick(); }));
-    connect(bar->BTN_EditTodo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_EditTodoClick(); }));
-    connect(bar->BTN_DelToDo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_DelToDoClick(); }));
-    connect(m_projects, &ProjectList::addTaskRequested, tasks,
-            guarded([tasks] { tasks->Aufgabehinzufgen1Click(); }));
-    connect(m_times, &TimeList::addTaskRequested, tasks,
-            guarded([tasks] { tasks->BTN_AddTodoClick(); }));
-    connect(tasks, &TaskList::addTimeEntryRequested, this,
-            guarded([this] { Zeiterfassunghinzufgen2Click(); }));
-    connect(tasks, &TaskList::openTimeEntriesRequested, this,
-            guarded([nav] { nav->openAt(PageToolBar::Time); }));
-    connect(tasks, &TaskList::openFilesRequested, this,
-            guarded([nav] { nav->openAt(PageToolBar::Files); }));
-    ProjectFilesPage* files = m_files;
-    connect(tasks, &TaskList::addFilesRequested, files,
-            guarded([files] { files->Dateihinzufgen1Click(); }));
-    connect(tasks, &TaskList::closeProjectRequested, this,
-            guarded([nav] { nav->BTN_PRClosePRClick(); }));
-
-    if (editor) {
-        // A changed percentage rebuilds the follow-ups; otherwise the rows shown are read again
-        // while the panel stands, also behind an open project.
-        connect(editor, &TForm5::saved, followUps, [this, followUps](bool percentageChanged) {
-            runGuarded([&] { followUps->taskSaved(percentageChanged, !PN_WV->isHidden()); });
-        });
-    }
-
-    if (auto* reports = findChild<ReportCommands*>(QStringLiteral("ReportCommands"))) {
-        connect(tasks, &TaskList::printRequested, reports, [reports](const QString& report) {
-            runGuarded([&] {
-                if (report == QLatin1String("Aufgabenliste"))
-                    reports->Aufgabenliste1Click();
-                else if (report == QLatin1String("Einzelaufgabe"))
-                    reports->EinzelaufgabeClick();
-            });
-        });
-        connect(followUps, &FollowUpList::printRequested, reports,
-                [reports](const QString& report) {
-                    runGuarded([&] {
-                        if (report == QLatin1String("Wiedervorlagenliste"))
-                            reports->Wiedervorlagenliste1Click();
-                        else if (report == QLatin1String("Einzelaufgabe"))
-                            reports->Einzelaufgabe2Click();
-                    });
-                });
-    }
 }
 
 void TTMSForm1::updateFollowUpPanel() {
@@ -839,54 +558,4 @@ void TTMSForm1::AdvGlowButton9Click() {
     const QStringList present = QDir(m_programFolder).entryList({name}, QDir::Files);
     const QString file = present.isEmpty() || present.contains(name) ? name : present.first();
     ShellServices::instance().openDocument(m_programFolder + file);
-}
-
-void TTMSForm1::wireOptions() {
-    connect(m_bar->Optionen, &QAction::triggered, this, guarded([this] { OptionenClick(); }));
-    TForm12* options = m_dialogs.optionsDialog;
-    if (!options)
-        return;
-    TForm12::Hooks hooks;
-    hooks.applyScheme = [this](int scheme) { setfarbschema(scheme); };
-    hooks.refreshChanged = [this](int minutes) {
-        m_refreshMinutes = minutes;
-        setarefresh();
-    };
-    hooks.tabStopChanged = [this](int chars) {
-        m_tabStop = chars;
-        settabstops();
-    };
-    hooks.schemeChanged = [this](int scheme) { m_scheme = scheme; };
-    options->setHooks(std::move(hooks));
-}
-
-void TTMSForm1::OptionenClick() {
-    if (m_dialogs.optionsDialog)
-        m_dialogs.optionsDialog->showOptions({m_refreshMinutes, m_tabStop, m_scheme});
-}
-
-void TTMSForm1::wireColumnLayouts() {
-    TForm7* chooser = m_dialogs.columnChooser;
-    if (!chooser)
-        return;
-    // "Tabelle anpassen" of every list opens the chooser on that list.
-    const auto wire = [this, chooser](auto* list) {
-        ListGrid* grid = list->grid();
-        connect(list, &std::remove_pointer_t<decltype(list)>::customizeRequested, chooser,
-                guarded([chooser, grid] { chooser->showFor(grid); }));
-    };
-    wire(m_projects);
-    wire(m_tasks);
-    wire(m_times);
-    wire(m_followUps);
-}
-
-void TTMSForm1::wireMasterTables() {
-    connect(m_bar->Stammtabellenbearbeiten1, &QAction::triggered, this,
-            guarded([this] { Stammtabellenbearbeiten1Click(); }));
-}
-
-void TTMSForm1::Stammtabellenbearbeiten1Click() {
-    if (m_dialogs.masterTablesEditor)
-        m_dialogs.masterTablesEditor->showModal();
 }

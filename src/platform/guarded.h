@@ -19,3 +19,8 @@ template <typename F> bool runGuarded(F&& f) {
     }
     return false;
 }
+
+// Handlers run from signals: an exception shows the error box and the program goes on.
+template <typename F> auto guarded(F f) {
+    return [f](auto&&...) { runGuarded(f); };
+}
