@@ -456,7 +456,11 @@ TForm11::TForm11(Tdm& dm, QWidget* mainWindow)
             [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
 }
 
-TForm11::~TForm11() = default;
+TForm11::~TForm11() {
+    // Destroying the children moves the focus: this dialog must no longer hear of it then.
+    disconnect(qApp, nullptr, this, nullptr);
+    Schliessen->removeEventFilter(this);
+}
 
 void TForm11::showModal() {
     const bool place = !isVisible();

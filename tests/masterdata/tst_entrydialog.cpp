@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -10,7 +11,7 @@ class Dialog : public EntryDialog {
 public:
     explicit Dialog(QWidget* mainWindow) : EntryDialog(mainWindow, "BTN_Save", "BTN_Cancel") {
         setClientSize(600, 400);
-        buttonRow();
+        (new QVBoxLayout(this))->addLayout(buttonRow());
     }
     void open() { showOverMainWindow(); }
     void save() override { finish(); }
