@@ -465,8 +465,7 @@ void TTMSForm1::closeEvent(QCloseEvent* event) {
 void TTMSForm1::FormClose() {
     runGuarded([this] {
         SettingsStore user(SettingsStore::Scope::User);
-        // All values in one write of the file.
-        user.batch([&] {
+        const auto writeGeometry = [&] {
             user.createKey(OrbentaKey);
             if (isMaximized()) {
                 // The last normal geometry stays stored for the next start.
@@ -482,11 +481,13 @@ void TTMSForm1::FormClose() {
             user.writeInteger(OrbentaKey, QStringLiteral("HEIGHT"), frame.height());
             const int wvHeight = PN_WV && !PN_WV->isHidden() ? PN_WV->height() : m_wvHeight;
             user.writeInteger(OrbentaKey, QStringLiteral("WVHeight"), wvHeight);
-        });
-        // A program ending before its layouts were loaded leaves the stored ones as they are.
-        if (!m_layoutsLoaded)
-            return;
+        };
+        // All values in one write of the file.
         user.batch([&] {
+            writeGeometry();
+            // A program ending before its layouts were loaded leaves the stored ones as they are.
+            if (!m_layoutsLoaded)
+                return;
             for (const StoredLayout& stored :
                  storedLayouts(m_projects, m_tasks, m_times, m_followUps))
                 writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout());
