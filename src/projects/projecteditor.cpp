@@ -49,7 +49,7 @@ void storeDate(Dataset& projects, const QString& column, const QString& text) {
         return;
     const auto date = DateTimeValue::parseShortDate(text);
     if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(text));
+        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(shownValue(text)));
     projects.fieldByName(column).setAsDateTime(DateTimeValue::fromDate(*date));
 }
 

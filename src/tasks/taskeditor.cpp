@@ -63,7 +63,7 @@ QString dateText(Dataset& data, const QString& column) {
 double dateOf(const QString& text) {
     const auto date = DateTimeValue::parseShortDate(text);
     if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum").arg(shownValue(text)));
     return DateTimeValue::fromDate(*date);
 }
 

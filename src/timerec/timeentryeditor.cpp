@@ -47,7 +47,7 @@ std::optional<double> dateOf(Dataset& data, const QString& column) {
 QDate readDate(const QString& text) {
     const auto date = DateTimeValue::parseShortDate(text);
     if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(text));
+        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(shownValue(text)));
     return *date;
 }
 
