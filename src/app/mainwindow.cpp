@@ -443,9 +443,9 @@ void TTMSForm1::setarefresh() {
 
 void TTMSForm1::Timer1Timer() {
     // Re-running a list beneath an open editor would throw the user's typing away or move the
-    // rows the editor relies on; the next tick comes soon enough. A report being made reads
-    // the lists' rows while its status window lets the ticks through.
-    if (editorHoldsChanges() || ReportOutput::instance().running())
+    // rows the editor relies on; the next tick comes soon enough. Nor while a report reads the
+    // lists' rows and its status window lets the ticks through.
+    if (editorHoldsChanges() || ReportOutput::instance().readingRows())
         return;
     m_navigation->refreshActivePage();
 }

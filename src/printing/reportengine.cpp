@@ -81,15 +81,16 @@ bool ReportEngine::execute(const QString& report, QWidget* parent) {
     const std::optional<ReportOutput::Choice> choice = output.chooseOutput(parent, report);
     if (!choice)
         return false;
-    output.setRunning(true);
-    const auto finish = qScopeGuard([&] {
-        output.closeStatus();
-        output.setRunning(false);
-    });
+    const auto closeStatus = qScopeGuard([&] { output.closeStatus(); });
     try {
-        const RenderedReport rendered = renderLayout(*layout, [&](int page) {
-            output.status(parent, QStringLiteral("Erstelle Seite %1").arg(page));
-        });
+        RenderedReport rendered;
+        {
+            output.setReadingRows(true);
+            const auto read = qScopeGuard([&] { output.setReadingRows(false); });
+            rendered = renderLayout(*layout, [&](int page) {
+                output.status(parent, QStringLiteral("Erstelle Seite %1").arg(page));
+            });
+        }
         output.deliver(*choice, rendered, parent);
     } catch (const ReportCancelled&) {
         return false;

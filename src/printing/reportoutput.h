@@ -64,10 +64,10 @@ public:
     // Throws OrbentaError when a file cannot be written, ReportCancelled when the user stops.
     void deliver(const Choice& choice, const RenderedReport& report, QWidget* parent);
 
-    // True from the output dialog's answer until the report is delivered or stopped: the
-    // status window lets events through meanwhile, and nothing may re-run a list then.
-    bool running() const { return m_running; }
-    void setRunning(bool running) { m_running = running; }
+    // True while a report reads the rows of the lists' datasets: the status window lets events
+    // through meanwhile, and nothing may re-run a list then.
+    bool readingRows() const { return m_readingRows; }
+    void setReadingRows(bool reading) { m_readingRows = reading; }
 
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
@@ -92,5 +92,5 @@ private:
     QStringList m_statusTexts;
     QPointer<QDialog> m_statusWindow;
     bool m_cancelled = false;
-    bool m_running = false;
+    bool m_readingRows = false;
 };
