@@ -475,7 +475,7 @@ void TestListGrid::leavingARowThatCannotBePosted_data() {
         << "12.345.678.901.234,5678"
         << "»12.345.678.901.234,5678« hat zu viele Stellen für das Feld »Budget«: ein Betrag mit "
            "Nachkommastellen wird bis zu 15 Stellen genau gespeichert."
-        << "12.345.678.901.234";
+        << "12345678901234";
 }
 
 // A bound control's text that is no value of its field stops the move to another row: the user

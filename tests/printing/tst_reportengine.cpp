@@ -62,16 +62,16 @@ report Blatt
         text 0 8 40 6 "Ende des Blatts"
     end
 end
-report Betraege
-    data RVProjekte
-    band detail height 6
-        field 0 0 60 6 Budget format money
-    end
-end
 report Falsch
     data RVProjekte
     band detail height 6
         field 0 0 60 6 Bezeichnug
+    end
+end
+report Betraege
+    data RVProjekte
+    band detail height 6
+        field 0 0 60 6 Budget format money
     end
 end
 )";
