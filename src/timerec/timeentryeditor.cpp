@@ -13,12 +13,10 @@
 #include "timerec/periodfields.h"
 #include "timerec/taskchoice.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
@@ -325,13 +323,10 @@ void TForm6::recomputeEffort(bool judge) {
     // finished with is an error.
     if (!judge)
         return;
-    const QPointer<QWidget> headedFor = QApplication::focusWidget();
     MessageDialogs::instance().error(
         QStringLiteral("Fehler!"),
         QStringLiteral("Das Ende des eingegebenen Zeitraums kann nicht vor dem Begin sein!"));
     EntryFocus::regainWindow(this);
-    // A button the user left the field for goes on: saving is still possible.
-    EntryFocus::leaveQuestionAnswered(headedFor, true);
 }
 
 TForm6::TaskPeriod TForm6::chosenTask(int anr) {

@@ -188,8 +188,8 @@ void TimeEntryEditorTest::effort() {
     f.typeTime("AdvDateTimePicker1", vonTime);
     f.leave();
     QCOMPARE(f.effortShown(), shown);
-    if (error)
-        QVERIFY(errorsShown() >= 1);
+    // Raised once, when the start time was left; never while it was typed.
+    QCOMPARE(errorsShown(), error ? 1 : 0);
     QCOMPARE(f.env.dialogs().shown().size(), errorsShown());
     QCOMPARE(errorsShown() > 0, error);
 
