@@ -1,8 +1,10 @@
 #include "masterdata/entrydialog.h"
 
 #include "masterdata/entryfocus.h"
+#include "platform/guarded.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -198,14 +200,25 @@ bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Escape would close the dialog with the typed data still pending: it does nothing here.
+// Escape is a key pressed by mistake all too easily: it drops nothing typed unless the dialog
+// lets it cancel.
 void EntryDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (m_escapeCancels && event->modifiers() == Qt::NoModifier)
+            runGuarded([this] { cancel(); });
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-// Only the two buttons end the dialog; closing the window any other way is refused.
+// The window manager's close button (or its key) cancels; the dialog goes only as cancel()
+// lets it, so an error on the way keeps it open.
+void EntryDialog::closeEvent(QCloseEvent* event) {
+    if (isVisible())
+        runGuarded([this] { cancel(); });
+    event->setAccepted(!isVisible());
+}
+
+// QDialog's own ways out (Escape, closing) are handled above; none ends the dialog unasked.
 void EntryDialog::reject() {}

@@ -10,8 +10,9 @@ class QHBoxLayout;
 // new-folder dialog; Overview, Conventions): created once and shown again for every use, centred
 // over the main window, window-modal without blocking (the main window takes no input while it
 // is shown), a fixed size, a title bar without minimise, maximise or close buttons, the buttons
-// "&Speichern" and "A&bbrechen", Ctrl+S and Ctrl+B from every field (memos included), Escape and
-// the window manager's close refused.
+// "&Speichern" and "A&bbrechen", Ctrl+S and Ctrl+B from every field (memos included). The window
+// manager's close button, which some draw in spite of the hints, cancels as "A&bbrechen" does;
+// Escape does nothing unless the subclass lets it cancel too (setEscapeCancels).
 //
 // A subclass
 //  - passes the main window and the objectNames of its save and cancel buttons to the base,
@@ -48,6 +49,9 @@ protected:
     // A new layout with the save and the cancel button at its right end.
     QHBoxLayout* buttonRow();
     void setClientSize(int width, int height);
+    // Escape cancels as "A&bbrechen" does, for a dialog whose fields hold nothing typed at
+    // length.
+    void setEscapeCancels(bool cancels) { m_escapeCancels = cancels; }
     // Centres the dialog over the main window when it is hidden, then shows and activates it.
     void showOverMainWindow();
     // Hides the dialog, gives the main window back and emits closed().
@@ -60,6 +64,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
@@ -70,4 +75,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    bool m_escapeCancels = false;
 };
