@@ -94,19 +94,22 @@ void EntryDialog::stayAfterError() {
     EntryFocus::regainWindow(this);
 }
 
-// The main window waits for the dialog, so it never stays minimised, also where the window
-// manager offers a minimise button in spite of the hints.
+void restoreWhenMinimised(QWidget* dialog, QEvent* event) {
+    if (event->type() != QEvent::WindowStateChange ||
+        !(dialog->windowState() & Qt::WindowMinimized))
+        return;
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (!dialog->isVisible() || !(dialog->windowState() & Qt::WindowMinimized))
+            return;
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->raise();
+        dialog->activateWindow();
+    });
+}
+
 void EntryDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !(windowState() & Qt::WindowMinimized))
-            return;
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
-        activateWindow();
-    });
+    restoreWhenMinimised(this, event);
 }
 
 void EntryDialog::showEvent(QShowEvent* event) {

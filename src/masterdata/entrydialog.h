@@ -6,6 +6,11 @@
 
 class QHBoxLayout;
 
+// A dialog the main window waits for never stays minimised, also where the window manager offers
+// a minimise button in spite of the hints (openbox does, and takes the main window along): called
+// from the dialog's changeEvent, it comes back at once.
+void restoreWhenMinimised(QWidget* dialog, QEvent* event);
+
 // The behaviour every entry dialog shares (the project, task and time entry editors and the
 // new-folder dialog; Overview, Conventions): created once and shown again for every use, centred
 // over the main window, window-modal without blocking (the main window takes no input while it

@@ -4,6 +4,7 @@
 #include "lists/columnlayout.h"
 #include "lists/datasetrowsmodel.h"
 #include "lists/listgrid.h"
+#include "masterdata/entrydialog.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 
@@ -593,6 +594,11 @@ void TForm11::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (isVisible())
         runGuarded([this] { SchliessenClick(); });
+}
+
+void TForm11::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    restoreWhenMinimised(this, event);
 }
 
 // Esc belongs to the grid; the dialog closes only through "S&chließen".

@@ -53,6 +53,8 @@ private slots:
     void initTestCase();
     void closeButtonCancels_data();
     void closeButtonCancels();
+    void minimisedComesBack_data();
+    void minimisedComesBack();
 };
 
 void DialogCloseTest::initTestCase() {
@@ -117,6 +119,36 @@ void DialogCloseTest::closeButtonCancels() {
     QCOMPARE(s.dm().Projekte.state(), Dataset::State::Browse);
     QCOMPARE(s.dm().Typen.state(), Dataset::State::Browse);
     QVERIFY(s.env.dialogs().shown().isEmpty());
+}
+
+void DialogCloseTest::minimisedComesBack_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("options") << "Optionen";
+    QTest::newRow("master tables") << "Stammtabellen bearbeiten";
+}
+
+// A dialog the main window waits for does not stay minimised (openbox offers a minimise button
+// and takes the main window along): the program would be gone from the screen.
+void DialogCloseTest::minimisedComesBack() {
+    QFETCH(QString, dialog);
+    StartedProgram s;
+    s.keys = writeFixture(s.env);
+    QVERIFY(s.launch());
+    QAction* entry = dialog == QLatin1String("Optionen")
+                         ? s.window().AdvToolBarPager1()->Optionen
+                         : s.window().AdvToolBarPager1()->Stammtabellenbearbeiten1;
+    entry->trigger();
+    QWidget* shown = QApplication::activeModalWidget();
+    QVERIFY(shown);
+    QCOMPARE(shown->windowTitle(), dialog);
+    QVERIFY(QTest::qWaitFor([&] { return framed(shown); }));
+
+    shown->showMinimized();
+    QVERIFY(QTest::qWaitFor([&] {
+        return !(shown->windowState() & Qt::WindowMinimized) &&
+               !(s.window().windowState() & Qt::WindowMinimized) && shown->isVisible();
+    }));
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
 }
 
 ORBENTA_TEST_MAIN(DialogCloseTest)
