@@ -191,6 +191,7 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     m_dialogs = dialogs;
     buildPages();
     wireCommands();
+    wireBackup();
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
 }
@@ -349,6 +350,7 @@ void TTMSForm1::FormShow() {
         m_projects->grid()->setFocus();
         raise();
         activateWindow();
+        databaseOpened();
     });
 }
 
