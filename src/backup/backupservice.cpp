@@ -217,12 +217,13 @@ QStringList BackupService::rotate(QList<BackupCopy>& copies, const BackupSetting
 bool BackupService::startAutomaticIfDue() {
     if (!m_settings.automatic || busy() || m_databaseFile.isEmpty())
         return false;
-    const QString today = Clock::today().toString(Qt::ISODate);
-    if (BackupSettings::lastAutomaticDay() == today)
+    // Tried once a day for each database, so a failure is reported once, not at every start.
+    const QString attempt =
+        Clock::today().toString(Qt::ISODate) + QLatin1Char(' ') + m_databaseFile;
+    if (BackupSettings::lastAutomaticDay() == attempt)
         return false;
-    // Tried once a day, so a failure is reported once, not at every start.
     try {
-        BackupSettings::setLastAutomaticDay(today);
+        BackupSettings::setLastAutomaticDay(attempt);
     } catch (const SettingsError&) {
         // The copy matters more than the note.
     }
@@ -331,16 +332,14 @@ BackupOutcome BackupService::copyOrThrow(const QString& target, const BackupSett
         }
     }
 
-    const QString name = fileNameFor(taken);
+    // Two copies in one minute: the later takes the next free minute's name, so none is lost.
+    QDateTime named = taken;
+    while (QFileInfo::exists(dir.filePath(fileNameFor(named))))
+        named = named.addSecs(60);
+    const QString name = fileNameFor(named);
     const QString finalFile = dir.filePath(name);
     const QString temporary = finalFile + TemporarySuffix;
-    // A copy of the same minute is replaced; one to be kept stays one to be kept.
-    quint32 mark = markOf(kind);
-    if (isAutomatic(kind) && QFileInfo::exists(finalFile)) {
-        const quint32 existing = DatabaseCopy::readMark(finalFile);
-        if (existing != AutomaticMark)
-            mark = existing == BeforeRestoreMark ? BeforeRestoreMark : ManualMark;
-    }
+    const quint32 mark = markOf(kind);
     try {
         DatabaseCopy::copy(m_databaseFile, temporary, mark, &m_cancel);
         if (kind != BackupKind::BeforeRestore) {

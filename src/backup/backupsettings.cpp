@@ -48,10 +48,10 @@ QString BackupSettings::lastAutomaticDay() {
         .value_or(QString());
 }
 
-void BackupSettings::setLastAutomaticDay(const QString& isoDate) {
+void BackupSettings::setLastAutomaticDay(const QString& attempt) {
     SettingsStore store(SettingsStore::Scope::User);
     store.batch([&] {
         store.createKey(Key);
-        store.writeString(Key, LastAutomatic, isoDate);
+        store.writeString(Key, LastAutomatic, attempt);
     });
 }

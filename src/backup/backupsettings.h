@@ -15,7 +15,8 @@ struct BackupSettings {
     // Throws SettingsError when the settings file cannot be written.
     void write() const;
 
-    // The day the automatic copy was last tried (successful or not), invalid when never.
+    // When and of which file the automatic copy was last tried (successful or not):
+    // "<yyyy-MM-dd> <database file>", empty when never.
     static QString lastAutomaticDay();
-    static void setLastAutomaticDay(const QString& isoDate);
+    static void setLastAutomaticDay(const QString& attempt);
 };

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
@@ -178,12 +179,16 @@ void TestBackup::restoreRefusedWhileAnotherProgramHasTheFile() {
     QCOMPARE(p.dialog().list()->topLevelItemCount(), 1);
     QVERIFY(p.dm().ADOConnection1.connected());
 
-    // Once the other program has ended, the restore goes through.
+    // Once the other program has ended, the restore goes through; in the same minute as the
+    // copy, the copy before it takes the next minute's name.
     other.leave();
     p.env.dialogs().scriptAnswers({Answer::Yes});
     p.click("BTN_Wiederherstellen");
     QCOMPARE(p.env.dialogs().shown().size(), 3);
     QCOMPARE(p.dialog().list()->topLevelItemCount(), 2);
+    QCOMPARE(p.row(0).at(1), QString("08:01"));
+    QCOMPARE(p.row(0).at(3), QString("vor Wiederherstellung"));
+    QCOMPARE(p.row(1).at(1), QString("08:00"));
 }
 
 // A damaged page found at the day's first start: the user hears what the check found and is
