@@ -147,6 +147,21 @@ int main(int argc, char* argv[]) {
             if (outcome.status != BackupOutcome::Status::Done)
                 say(QStringLiteral("job failed: %1").arg(outcome.message));
         }
+        // The floor: the same timer for as long, with no job running, on the same machine.
+        double idleLongest = 0;
+        {
+            QElapsedTimer sinceTick;
+            QTimer ticker;
+            ticker.setInterval(10);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                idleLongest = std::max(idleLongest, milliseconds(sinceTick));
+                sinceTick.restart();
+            });
+            sinceTick.start();
+            ticker.start();
+            QTimer::singleShot(int(median(jobs)), &app, [] { QCoreApplication::exit(0); });
+            app.exec();
+        }
         say(QStringLiteral("automatic job (quick_check, copy, integrity_check, flush): %1 ms, "
                            "ratio to sqlite3 .backup %2")
                 .arg(median(jobs), 0, 'f', 0)
@@ -155,6 +170,8 @@ int main(int argc, char* argv[]) {
                            "ms (target <= 50)")
                 .arg(median(gaps), 0, 'f', 1)
                 .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 1));
+        say(QStringLiteral("longest gap of the same timer with no job, as long: %1 ms")
+                .arg(idleLongest, 0, 'f', 1));
     } catch (const std::exception& e) {
         say(QString::fromUtf8(e.what()));
         return 1;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,7 @@ constexpr quint32 AutomaticMark = 0x4F524241;
 constexpr quint32 ManualMark = 0x4F524248;
 constexpr quint32 BeforeRestoreMark = 0x4F524256;
 
+constexpr int BackgroundNice = 10;
 const QString TemporarySuffix = QStringLiteral(".tmp");
 const QString LockName = QStringLiteral(".ORBTData-Sicherung.lock");
 
@@ -243,6 +245,9 @@ bool BackupService::startJob(BackupKind kind, bool automatic) {
     const QString target = folder();
     const BackupSettings settings = m_settings;
     QThread* thread = QThread::create([this, target, settings, kind, automatic, taken] {
+        // The user's work goes first: on a busy machine the copy yields the processor to the
+        // GUI thread (on Linux a thread has a nice value of its own).
+        ::setpriority(PRIO_PROCESS, ::gettid(), BackgroundNice);
         BackupOutcome outcome = copyInto(target, settings, kind, automatic, taken);
         const QMutexLocker locker(&m_outcomeLock);
         m_outcome = outcome;
@@ -252,7 +257,7 @@ bool BackupService::startJob(BackupKind kind, bool automatic) {
         if (m_thread == thread)
             deliver();
     });
-    thread->start(QThread::LowPriority);
+    thread->start();
     Q_EMIT jobStarted();
     return true;
 }
