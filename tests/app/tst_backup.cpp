@@ -81,6 +81,7 @@ private Q_SLOTS:
     void restoreRoundTrip();
     void restoreRefusedWhileAnotherProgramHasTheFile();
     void damagedDatabaseOffersTheNewestCopy();
+    void failedAutomaticCopyIsToldOnce();
 };
 
 // The first start of the day copies the database once the overview stands; the entry after
@@ -214,6 +215,31 @@ void TestBackup::damagedDatabaseOffersTheNewestCopy() {
                  "\n\nSoll die neueste Sicherung vom 05.03.2026 08:00 wiederhergestellt werden?"),
              qPrintable(shown[0].text));
     QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList{"ORBTData-2026-03-05-0800.mdb"});
+}
+
+// A backup folder that is gone (a drive not plugged in): the first start of the day says so;
+// the next start of the day neither tries nor tells again.
+void TestBackup::failedAutomaticCopyIsToldOnce() {
+    FixedClock clock(Morning);
+    Program p;
+    BackupSettings settings;
+    settings.folder = p.env.rootFolder() + "/USB-Stick/Sicherungen";
+    settings.write();
+    QVERIFY(p.start());
+    p.backups().waitForJob();
+    QCOMPARE(p.env.dialogs().shown().size(), 1);
+    QCOMPARE(p.env.dialogs().shown()[0].kind, MessageDialogs::Kind::Error);
+    QCOMPARE(p.env.dialogs().shown()[0].title, QString("Datensicherung"));
+    QCOMPARE(p.env.dialogs().shown()[0].text,
+             QString("Der Sicherungsordner »%1« ist nicht vorhanden.").arg(settings.folder));
+    QVERIFY(!QFileInfo::exists(settings.folder));
+
+    p.program.reset();
+    p.env.dialogs().clearShown();
+    Clock::setNow(Morning.addSecs(3600));
+    QVERIFY(p.launch());
+    QVERIFY(!p.backups().busy());
+    QCOMPARE(p.env.dialogs().shown().size(), 0);
 }
 
 ORBENTA_TEST_MAIN(TestBackup)
