@@ -157,8 +157,9 @@ void TestBackup::restoreRoundTrip() {
     QVERIFY(p.dm().ADOConnection1.connected());
     // The file before the restore, kept until the user deletes it.
     QCOMPARE(p.row(0).mid(1), QStringList({"10:00", p.row(0).at(2), "vor Wiederherstellung"}));
-    QVERIFY(
-        QDir(p.env.databaseFolder()).entryList({"*.wiederherstellung"}, QDir::Hidden).isEmpty());
+    QVERIFY(QDir(p.env.databaseFolder())
+                .entryList({"*.wiederherstellung"}, QDir::Files | QDir::Hidden)
+                .isEmpty());
 }
 
 // Another program has the file open (a shared folder): the restore is refused and says so.
