@@ -1,5 +1,6 @@
 #include "data/datetimevalue.h"
 #include "datafixture.h"
+#include "testserver.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -275,7 +276,10 @@ void TestDataset::currencyIsExact() {
     projekte.fieldByName("benBudget").setAsString("123456789012345,6789"); // 19 digits
     projekte.fieldByName("Pauschalpreis").setAsString("0,1");
     projekte.post();
-    db.connection.execute("update Projects set Pauschalpreis = Pauschalpreis + 2000");
+    // The file keeps ten-thousandths, the server the amount itself: 0,2 added either way.
+    db.connection.execute(TestServer::enabled()
+                              ? "update Projects set Pauschalpreis = Pauschalpreis + 0.2"
+                              : "update Projects set Pauschalpreis = Pauschalpreis + 2000");
 
     Dataset reread(db.connection, "Reread");
     reread.setSql("Select * From Projects");
@@ -547,7 +551,9 @@ void TestDataset::largeResultKeepsEveryValue() {
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
         "insert into PRZeiten (PRID, AID, Bezeichnung, Beschreibung, Aufwand) "
         "select i, -i, 'Eintrag ' || i, "
-        "case when i % 250 = 0 then printf('%.*c', 70000, 'x') end, i / 96.0 from n");
+        "case when i % 250 = 0 then " +
+        QString(TestServer::enabled() ? "repeat('x', 70000)" : "printf('%.*c', 70000, 'x')") +
+        " end, i / 96.0 from n");
     Dataset time(db.connection, "Time");
     time.setSql("Select * From PRZeiten order by ID");
     const auto check = [&](int row, int prid) {

@@ -1,4 +1,5 @@
 #include "data/schema.h"
+#include "data/sqliteengine.h"
 #include "datafixture.h"
 
 #include <QRegularExpression>
@@ -100,7 +101,7 @@ void TestSchema::firstDatabaseIsUpgraded() {
     }
     {
         PlainSqlite old(env.databaseFile());
-        Connection::registerExtensions(old.handle());
+        SqliteEngine::registerExtensions(old.handle());
         old.exec("BEGIN;\n" + firstSchema() + "\nCOMMIT;");
         old.exec("insert into Projects (Bezeichnung, Archiv) values ('Umbau', 0), ('Anbau', 0), "
                  "('Weg', 0); delete from Projects where Bezeichnung='Weg';");
