@@ -122,12 +122,8 @@ void amountsAsNumbers(Connection& connection, const QString& context) {
                                       "pragma_table_info(m.name) c WHERE m.type='table' AND "
                                       "upper(c.type)='CURRENCY'"),
                        context);
-        const auto text = [&](int column) {
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(list.get(), column)));
-        };
         while (list.step())
-            columns.emplace_back(text(0), text(1));
+            columns.emplace_back(list.text(0), list.text(1));
     }
     for (const auto& [table, column] : columns) {
         connection.execute(
