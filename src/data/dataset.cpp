@@ -717,7 +717,8 @@ void Dataset::deleteRecord() {
         WriteTransaction write(m_connection);
         Statement remove(m_connection,
                          QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                             .arg(m_connection.quoted(s.baseTable), m_connection.quoted(m_fields[s.keyField].column)),
+                             .arg(m_connection.quoted(s.baseTable),
+                                  m_connection.quoted(m_fields[s.keyField].column)),
                          QStringLiteral("Fehler beim Löschen"));
         remove.bind(1, s.snapshot.integer(keyCell));
         remove.step();

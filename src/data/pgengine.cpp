@@ -389,9 +389,7 @@ public:
         m_result = nullptr;
         m_row = -1;
     }
-    qint64 changes() const override {
-        return m_result ? std::atoll(PQcmdTuples(m_result)) : 0;
-    }
+    qint64 changes() const override { return m_result ? std::atoll(PQcmdTuples(m_result)) : 0; }
 
     int columnCount() override { return PQnfields(metadata()); }
     ColumnOrigin origin(int column) override {
@@ -464,9 +462,7 @@ public:
             return;
         }
     }
-    qint64 integer(int column) override {
-        return std::atoll(PQgetvalue(m_result, m_row, column));
-    }
+    qint64 integer(int column) override { return std::atoll(PQgetvalue(m_result, m_row, column)); }
     QString text(int column) override {
         return QString::fromUtf8(PQgetvalue(m_result, m_row, column),
                                  PQgetlength(m_result, m_row, column));
@@ -506,11 +502,11 @@ private:
             lengths[i] = m_parameters[i] ? int(m_parameters[i]->size()) : 0;
         }
         PGconn* conn = m_engine.handle();
-        pg_result* result =
-            m_prepared ? PQexecPrepared(conn, "", int(values.size()), values.data(),
-                                        lengths.data(), nullptr, 0)
-                       : PQexecParams(conn, m_sql.constData(), int(values.size()), nullptr,
-                                      values.data(), lengths.data(), nullptr, 0);
+        pg_result* result = m_prepared
+                                ? PQexecPrepared(conn, "", int(values.size()), values.data(),
+                                                 lengths.data(), nullptr, 0)
+                                : PQexecParams(conn, m_sql.constData(), int(values.size()), nullptr,
+                                               values.data(), lengths.data(), nullptr, 0);
         // The unnamed statement is replaced by every other; it is used once.
         m_prepared = false;
         PQclear(m_description);
@@ -534,7 +530,8 @@ private:
 
 // --- Engine -------------------------------------------------------------------------------
 
-PgEngine::PgEngine(QString uri, int busyTimeout) : m_uri(std::move(uri)), m_busyTimeout(busyTimeout) {}
+PgEngine::PgEngine(QString uri, int busyTimeout)
+    : m_uri(std::move(uri)), m_busyTimeout(busyTimeout) {}
 
 PgEngine::~PgEngine() {
     close();
@@ -569,10 +566,15 @@ void PgEngine::open(bool) {
     const QString server = displayName();
     const auto connectWith = [&](const QString* password) {
         const QByteArray secret = password ? password->toUtf8() : QByteArray();
-        const char* keys[] = {"dbname", "client_encoding", "application_name", "connect_timeout",
-                              password ? "password" : nullptr, nullptr};
-        const char* values[] = {uri.constData(), "UTF8", "Orbenta", "5",
-                                password ? secret.constData() : nullptr, nullptr};
+        const char* keys[] = {"dbname",
+                              "client_encoding",
+                              "application_name",
+                              "connect_timeout",
+                              password ? "password" : nullptr,
+                              nullptr};
+        const char* values[] = {
+            uri.constData(), "UTF8", "Orbenta", "5", password ? secret.constData() : nullptr,
+            nullptr};
         return PQconnectdbParams(keys, values, 1);
     };
     const auto given = givenPasswords().constFind(m_uri);
@@ -586,10 +588,11 @@ void PgEngine::open(bool) {
         }
     }
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString reason = germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
+        const QString reason =
+            germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
         PQfinish(conn);
-        throw DataError(
-            QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2").arg(server, reason));
+        throw DataError(QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2")
+                            .arg(server, reason));
     }
     m_conn = conn;
     try {
@@ -853,8 +856,7 @@ void PgEngine::upgradeSchema(Connection& connection) {
     if (current == ServerSchemaVersion)
         return;
     // The steps of later versions go here, each in this one transaction.
-    run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion),
-        context);
+    run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
     write.commit();
 }
 

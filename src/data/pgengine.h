@@ -71,7 +71,7 @@ private:
     QString m_uri;
     int m_busyTimeout;
     pg_conn* m_conn = nullptr;
-    QHash<QString, TableInfo> m_tables;  // by lower-case name
+    QHash<QString, TableInfo> m_tables;   // by lower-case name
     QHash<unsigned, QString> m_tableOids; // OID to lower-case name
     QHash<unsigned, QHash<int, int>> m_columnsByNumber;
     DataError m_lastError{QString()};

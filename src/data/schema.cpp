@@ -48,8 +48,7 @@ void dropGermanCollation(Connection& connection, const QString& context) {
         while (list.step()) {
             const QString sql = list.text(1);
             if (sql.contains(collation))
-                tables.push_back({list.text(0),
-                                  sql});
+                tables.push_back({list.text(0), sql});
         }
     }
     const bool counters =
@@ -80,8 +79,7 @@ void dropGermanCollation(Connection& connection, const QString& context) {
                            context);
             list.bind(1, FieldType::Text, table.name);
             while (list.step())
-                dependents << list.text(0)
-                                  .remove(collation);
+                dependents << list.text(0).remove(collation);
         }
         qint64 counter = -1;
         if (counters) {

@@ -361,8 +361,7 @@ QString SqliteEngine::quoted(const QString& name) const {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-std::unique_ptr<EngineStatement> SqliteEngine::prepare(const QString& sql,
-                                                       const QString& context) {
+std::unique_ptr<EngineStatement> SqliteEngine::prepare(const QString& sql, const QString& context) {
     return std::make_unique<SqliteStatement>(*this, sql, context);
 }
 

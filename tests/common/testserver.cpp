@@ -30,7 +30,8 @@ public:
             const passwd* postgres = getpwnam("postgres");
             if (!postgres || chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid,
                                    postgres->pw_gid) != 0)
-                qFatal("Der Ordner des Testservers kann nicht dem Benutzer postgres gegeben werden.");
+                qFatal(
+                    "Der Ordner des Testservers kann nicht dem Benutzer postgres gegeben werden.");
         }
         run(QStringLiteral("initdb"),
             {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), QStringLiteral("orbenta"),
@@ -64,9 +65,9 @@ public:
         if (!m_running)
             return;
         m_running = false;
-        run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(), QStringLiteral("-m"),
-                                       QStringLiteral("fast"), QStringLiteral("-w"),
-                                       QStringLiteral("stop")});
+        run(QStringLiteral("pg_ctl"),
+            {QStringLiteral("-D"), dataFolder(), QStringLiteral("-m"), QStringLiteral("fast"),
+             QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
     QString uri(const QString& database) const {
@@ -76,10 +77,10 @@ public:
 
     QString newDatabase(bool withTables) {
         const QString name = QStringLiteral("test%1").arg(++m_databases);
-        execute("postgres", (QStringLiteral("CREATE DATABASE ") + name +
-                             (withTables ? QStringLiteral(" TEMPLATE orbenta_template")
-                                         : QString()))
-                                .toUtf8());
+        execute("postgres",
+                (QStringLiteral("CREATE DATABASE ") + name +
+                 (withTables ? QStringLiteral(" TEMPLATE orbenta_template") : QString()))
+                    .toUtf8());
         return uri(name);
     }
 

@@ -63,8 +63,9 @@ void TestTdm::creationTextsSelect() {
     Module m;
     Connection& c = m.tdm.ADOConnection1;
     for (const char* table : {"Typen", "Auftraggeber", "Kategorien", "Status", "HumanResources"})
-        c.execute(QString("insert into %1 (Bezeichnung, del) values ('bleibt', false), ('weg', true)")
-                      .arg(table));
+        c.execute(
+            QString("insert into %1 (Bezeichnung, del) values ('bleibt', false), ('weg', true)")
+                .arg(table));
     c.execute("insert into Prio (Prio, del) values ('bleibt', false), ('weg', true)");
     const QList<QPair<Dataset*, QString>> masters{
         {&m.tdm.Typen, "Bezeichnung"},      {&m.tdm.Auftraggeber, "Bezeichnung"},
