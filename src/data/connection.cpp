@@ -186,7 +186,7 @@ void Connection::rollback() {
 
 DataError Connection::error(const QString& context) const {
     if (!m_engine)
-        return DataError(context);
+        return DataError(context, DataError::Kind::Fault);
     return m_engine->error(context);
 }
 

@@ -298,7 +298,8 @@ void SqliteEngine::open(bool newFile) {
             withFullDisk(rc, db), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close(db);
         throw DataError(
-            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden: %2").arg(file, reason));
+            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden: %2").arg(file, reason),
+            DataError::Kind::Fault);
     }
     m_db = db;
     try {
@@ -466,13 +467,15 @@ bool SqliteEngine::inTransaction() const {
 }
 
 DataError SqliteEngine::error(const QString& context) const {
+    constexpr auto fault = DataError::Kind::Fault;
     if (!m_db)
-        return DataError(context);
+        return DataError(context, fault);
     const int code = withFullDisk(sqlite3_errcode(m_db), m_db) & 0xFF;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DataError(QString::fromUtf8(BusyText));
+        return DataError(QString::fromUtf8(BusyText), fault);
     return DataError(context + QStringLiteral(": ") +
-                     germanEngineText(code, QString::fromUtf8(sqlite3_errmsg(m_db))));
+                         germanEngineText(code, QString::fromUtf8(sqlite3_errmsg(m_db))),
+                     fault);
 }
 
 sqlite3* sqliteHandle(const Connection& connection) {
