@@ -591,8 +591,9 @@ void PgEngine::open(bool) {
         const QString reason =
             germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
         PQfinish(conn);
-        throw DataError(QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2")
-                            .arg(server, reason));
+        throw DataError(
+            QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2").arg(server, reason),
+            DataError::Kind::Fault);
     }
     m_conn = conn;
     try {
@@ -636,14 +637,15 @@ void PgEngine::check(pg_result* result, const QString& context) {
         PQclear(result);
     }
     m_lastError = DataError(text);
-    throw DataError(context.isEmpty() ? text : context + QStringLiteral(": ") + text);
+    throw DataError(context.isEmpty() ? text : context + QStringLiteral(": ") + text,
+                    DataError::Kind::Fault);
 }
 
 DataError PgEngine::error(const QString& context) const {
     const QString text = m_lastError.message().isEmpty()
                              ? germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), {})
                              : m_lastError.message();
-    return DataError(context + QStringLiteral(": ") + text);
+    return DataError(context + QStringLiteral(": ") + text, DataError::Kind::Fault);
 }
 
 void PgEngine::run(const QString& sql, const QString& context) {
