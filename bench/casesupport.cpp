@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "platform/orbentaerror.h"
@@ -28,7 +29,7 @@ int addProject(Connection& connection, const QString& title, double from) {
         project.bind(3, FieldType::DateTime, from + 365);
         project.step();
     }
-    return int(sqlite3_last_insert_rowid(connection.handle()));
+    return int(sqlite3_last_insert_rowid(sqliteHandle(connection)));
 }
 
 std::unique_ptr<Tdm> openDataModule(const Connection& connection) {

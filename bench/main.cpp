@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/germanorder.h"
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "tasks/followuplist.h"
@@ -84,7 +85,7 @@ qint64 rebuildFollowUps(Connection& connection) {
 }
 
 qint64 rebuildFollowUpsSqlite(sqlite3* db) {
-    Connection::registerExtensions(db);
+    SqliteEngine::registerExtensions(db);
     return Raw(db, "SELECT Projects.Bezeichnung, Aufgaben.* FROM Projects "
                    "INNER JOIN Aufgaben ON Projects.Nr = Aufgaben.AProjectnr "
                    "WHERE awv<=? AND aerledigt IS NULL "

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "platform/orbentaerror.h"
@@ -64,7 +65,7 @@ void prepare(Connection& connection) {
             task.bind(3, FieldType::DateTime, from);
             task.bind(4, FieldType::DateTime, from + 365);
             task.step();
-            tasks.push_back(sqlite3_last_insert_rowid(connection.handle()));
+            tasks.push_back(sqlite3_last_insert_rowid(sqliteHandle(connection)));
         }
         Statement entry(connection,
                         QStringLiteral("INSERT INTO PRZeiten (PRID, AID, ABezeichnung, "

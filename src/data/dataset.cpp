@@ -9,7 +9,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -19,12 +18,6 @@ struct CalculatedField {
     std::function<QVariant(const QVariant& source)> compute;
     int source = -1; // the source field's index in the open result
 };
-
-QString quoted(const QString& name) {
-    QString text = name;
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QString saveContext() {
     return QStringLiteral("Fehler beim Speichern");
@@ -174,9 +167,9 @@ void Dataset::setDisplayFormat(const QString& field, const QString& format) {
 
 QString Dataset::queryText() const {
     if (!m_table.isEmpty())
-        return QStringLiteral("SELECT * FROM ") + quoted(m_table) +
+        return QStringLiteral("SELECT * FROM ") + m_connection.quoted(m_table) +
                (m_onlyNotDeleted ? QStringLiteral(" WHERE NOT del") : QString());
-    return m_connection.withGermanOrder(m_sql.join(QLatin1Char('\n')));
+    return m_connection.translate(m_sql.join(QLatin1Char('\n')));
 }
 
 void Dataset::open() {
@@ -189,8 +182,8 @@ void Dataset::open() {
         throw DataError(QStringLiteral("Die Abfrage »%1« hat keinen Text.").arg(name()));
 
     Statement statement(m_connection, sql, QStringLiteral("Fehler in der Abfrage"));
-    sqlite3_stmt* st = statement.get();
-    const int columns = sqlite3_column_count(st);
+    EngineStatement& st = statement.get();
+    const int columns = st.columnCount();
     if (columns == 0)
         throw DataError(
             QStringLiteral("Die Anweisung von »%1« liefert keine Datensätze.").arg(name()));
@@ -202,11 +195,10 @@ void Dataset::open() {
     std::vector<int> computed; // result columns of no stored table: typed by their values
     for (int c = 0; c < columns; ++c) {
         FieldDef field;
-        field.name = QString::fromUtf8(sqlite3_column_name(st, c));
-        const char* table = sqlite3_column_table_name(st, c);
-        const char* origin = sqlite3_column_origin_name(st, c);
-        const TableInfo* info = table ? m_connection.table(QString::fromUtf8(table)) : nullptr;
-        const int index = info && origin ? info->columnIndex(QString::fromUtf8(origin)) : -1;
+        const ColumnOrigin origin = st.origin(c);
+        field.name = origin.name;
+        const TableInfo* info = origin.table.isEmpty() ? nullptr : m_connection.table(origin.table);
+        const int index = info ? info->columnIndex(origin.column) : -1;
         if (index >= 0) {
             const ColumnInfo& column = info->columns.at(index);
             field.table = info->name;
@@ -223,14 +215,12 @@ void Dataset::open() {
 
     Snapshot& rows = s.snapshot;
     rows.reset(columns);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        rows.appendRead(st);
-    if (rc != SQLITE_DONE) {
-        const DataError failure =
-            m_connection.error(QStringLiteral("Fehler beim Lesen der Abfrage"));
+    try {
+        while (st.step())
+            st.readRow(rows, rows.appendUnfilled());
+    } catch (const DataError&) {
         s.clearResult();
-        throw failure;
+        throw;
     }
     if (const QString foreign = foreignValue(fields, rows); !foreign.isEmpty()) {
         s.clearResult();
@@ -624,19 +614,19 @@ void Dataset::updateRow(const std::vector<int>& written) {
                                        "gespeichert werden."));
     QStringList assignments;
     for (const int f : written)
-        assignments << quoted(m_fields[f].column) + QStringLiteral("=?");
+        assignments << m_connection.quoted(m_fields[f].column) + QStringLiteral("=?");
     WriteTransaction write(m_connection);
     Statement update(m_connection,
                      QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                         .arg(quoted(s.baseTable), assignments.join(QLatin1Char(',')),
-                              quoted(m_fields[s.keyField].column)),
+                         .arg(m_connection.quoted(s.baseTable), assignments.join(QLatin1Char(',')),
+                              m_connection.quoted(m_fields[s.keyField].column)),
                      saveContext());
     int index = 1;
     for (const int f : written)
         update.bind(index++, m_fields[f].type, s.buffer[f]);
     update.bind(index, s.snapshot.integer(keyCell));
     update.step();
-    if (sqlite3_changes(m_connection.handle()) == 0)
+    if (update.changes() == 0)
         throw DataError(QStringLiteral("Der Datensatz kann nicht gespeichert werden: er "
                                        "wurde inzwischen gelöscht."));
     write.commit();
@@ -646,12 +636,12 @@ std::vector<Cell> Dataset::insertRow(const std::vector<int>& written) {
     Private& s = *d;
     QStringList names, marks, stored;
     for (const int f : written) {
-        names << quoted(m_fields[f].column);
+        names << m_connection.quoted(m_fields[f].column);
         marks << QStringLiteral("?");
     }
     for (const int f : s.baseFields)
-        stored << quoted(m_fields[f].column);
-    const QString table = quoted(s.baseTable);
+        stored << m_connection.quoted(m_fields[f].column);
+    const QString table = m_connection.quoted(s.baseTable);
     // The counter and the defaults (Archiv, del) come back with the insert and are readable
     // right after the post.
     const QString sql =
@@ -669,7 +659,7 @@ std::vector<Cell> Dataset::insertRow(const std::vector<int>& written) {
             insert.bind(index++, m_fields[f].type, s.buffer[f]);
         if (insert.step()) {
             for (size_t i = 0; i < s.baseFields.size(); ++i)
-                s.snapshot.read(returned[i], insert.get(), int(i));
+                insert.get().read(s.snapshot, returned[i], int(i));
             while (insert.step()) {
             }
         }
@@ -727,7 +717,8 @@ void Dataset::deleteRecord() {
         WriteTransaction write(m_connection);
         Statement remove(m_connection,
                          QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                             .arg(quoted(s.baseTable), quoted(m_fields[s.keyField].column)),
+                             .arg(m_connection.quoted(s.baseTable),
+                                  m_connection.quoted(m_fields[s.keyField].column)),
                          QStringLiteral("Fehler beim Löschen"));
         remove.bind(1, s.snapshot.integer(keyCell));
         remove.step();
@@ -765,11 +756,11 @@ void Dataset::refreshByKey() {
     Private& s = *d;
     QStringList names;
     for (const int f : s.baseFields)
-        names << quoted(m_fields[f].column);
+        names << m_connection.quoted(m_fields[f].column);
     Statement select(m_connection,
                      QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                         .arg(names.join(QLatin1Char(',')), quoted(s.baseTable),
-                              quoted(m_fields[s.keyField].column)),
+                         .arg(names.join(QLatin1Char(',')), m_connection.quoted(s.baseTable),
+                              m_connection.quoted(m_fields[s.keyField].column)),
                      QStringLiteral("Fehler beim erneuten Lesen"));
     ReadTransaction transaction(m_connection);
     for (int row = 0; row < s.snapshot.rowCount(); ++row) {
@@ -779,7 +770,7 @@ void Dataset::refreshByKey() {
         select.bind(1, s.snapshot.integer(cells[s.keyField]));
         if (select.step()) {
             for (size_t i = 0; i < s.baseFields.size(); ++i)
-                s.snapshot.read(cells[s.baseFields[i]], select.get(), int(i));
+                select.get().read(s.snapshot, cells[s.baseFields[i]], int(i));
         }
         select.reset();
     }
@@ -790,12 +781,9 @@ void Dataset::refreshByPosition() {
     // the rows held, as many as there are.
     Snapshot& rows = d->snapshot;
     Statement statement(m_connection, queryText(), QStringLiteral("Fehler beim erneuten Lesen"));
-    sqlite3_stmt* st = statement.get();
-    if (sqlite3_column_count(st) != rows.columns())
+    EngineStatement& st = statement.get();
+    if (st.columnCount() != rows.columns())
         return;
-    for (int held = 0; held < rows.rowCount() && statement.step(); ++held) {
-        Cell* cells = rows.row(held);
-        for (int c = 0; c < rows.columns(); ++c)
-            rows.read(cells[c], st, c);
-    }
+    for (int held = 0; held < rows.rowCount() && statement.step(); ++held)
+        st.readRow(rows, rows.row(held));
 }

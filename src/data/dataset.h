@@ -15,7 +15,7 @@
 #include <vector>
 
 class Dataset;
-struct Cell;
+class Cell;
 
 // A field of the current row (or of the edit buffer while editing or inserting).
 // Reading an empty (null) value gives empty text, 0 and false.

@@ -1,5 +1,7 @@
 #include "data/germanorder.h"
 
+#include "data/sqliteengine.h"
+
 #include <QChar>
 #include <QList>
 

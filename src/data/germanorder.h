@@ -1,11 +1,9 @@
 #pragma once
 
-#include "data/connection.h"
+#include "data/engine.h"
 
 #include <QString>
 #include <functional>
-
-struct sqlite3;
 
 // The German order of texts as the program sorts and compares them: case is ignored, umlauts
 // and other accented letters go with their base letter (Ä with A), ß counts as ss, and only when
@@ -21,9 +19,6 @@ namespace GermanOrder {
 
 // <0, 0, >0 for two UTF-8 texts.
 int compare(const char* a, int aLength, const char* b, int bLength);
-
-// Registers the collation GERMAN on a handle.
-void registerCollation(sqlite3* db);
 
 // The statement with "COLLATE GERMAN" after each text column that it compares or sorts by (in
 // WHERE, ON, HAVING, ORDER BY and GROUP BY), as the old engine compared every text: "order by

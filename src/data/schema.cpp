@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sqlite3.h>
 #include <vector>
 
 static void initSchemaResource() {
@@ -19,7 +18,7 @@ namespace {
 
 qint64 integerOf(Connection& connection, const QString& sql, const QString& context) {
     Statement statement(connection, sql, context);
-    return statement.step() ? sqlite3_column_int64(statement.get(), 0) : 0;
+    return statement.step() ? statement.integer(0) : 0;
 }
 
 QString quoted(const QString& name) {
@@ -47,12 +46,9 @@ void dropGermanCollation(Connection& connection, const QString& context) {
                                       "name NOT LIKE 'sqlite!_%' ESCAPE '!'"),
                        context);
         while (list.step()) {
-            const QString sql = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
+            const QString sql = list.text(1);
             if (sql.contains(collation))
-                tables.push_back({QString::fromUtf8(reinterpret_cast<const char*>(
-                                      sqlite3_column_text(list.get(), 0))),
-                                  sql});
+                tables.push_back({list.text(0), sql});
         }
     }
     const bool counters =
@@ -83,9 +79,7 @@ void dropGermanCollation(Connection& connection, const QString& context) {
                            context);
             list.bind(1, FieldType::Text, table.name);
             while (list.step())
-                dependents << QString::fromUtf8(
-                                  reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)))
-                                  .remove(collation);
+                dependents << list.text(0).remove(collation);
         }
         qint64 counter = -1;
         if (counters) {
@@ -93,7 +87,7 @@ void dropGermanCollation(Connection& connection, const QString& context) {
                           QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"), context);
             seq.bind(1, FieldType::Text, table.name);
             if (seq.step())
-                counter = sqlite3_column_int64(seq.get(), 0);
+                counter = seq.integer(0);
         }
 
         connection.execute(sql);
@@ -126,12 +120,8 @@ void amountsAsNumbers(Connection& connection, const QString& context) {
                                       "pragma_table_info(m.name) c WHERE m.type='table' AND "
                                       "upper(c.type)='CURRENCY'"),
                        context);
-        const auto text = [&](int column) {
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(list.get(), column)));
-        };
         while (list.step())
-            columns.emplace_back(text(0), text(1));
+            columns.emplace_back(list.text(0), list.text(1));
     }
     for (const auto& [table, column] : columns) {
         connection.execute(

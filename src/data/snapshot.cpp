@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace {
 
@@ -35,11 +34,10 @@ Cell* Snapshot::newPhysicalRow() {
     return physicalRow(m_physicalRows++);
 }
 
-void Snapshot::appendRead(sqlite3_stmt* statement) {
+Cell* Snapshot::appendUnfilled() {
     Cell* cells = newPhysicalRow();
-    for (int c = 0; c < m_columns; ++c)
-        read(cells[c], statement, c);
     m_rows.push_back(m_physicalRows - 1);
+    return cells;
 }
 
 void Snapshot::appendEmpty() {
@@ -137,27 +135,6 @@ QString Snapshot::text(const Cell& cell) const {
     quint32 length;
     std::memcpy(&length, at, sizeof length);
     return QString::fromUtf8(at + sizeof length, qsizetype(length));
-}
-
-void Snapshot::read(Cell& cell, sqlite3_stmt* statement, int column) {
-    // One column call, then the value calls, which skip the per-call checks of the column API.
-    sqlite3_value* value = sqlite3_column_value(statement, column);
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-        cell = Cell{};
-        break;
-    case SQLITE_INTEGER:
-        cell = makeInteger(sqlite3_value_int64(value));
-        break;
-    case SQLITE_FLOAT:
-        cell = Cell::fromReal(sqlite3_value_double(value));
-        break;
-    default: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        cell = makeText(text, size_t(sqlite3_value_bytes(value)));
-        break;
-    }
-    }
 }
 
 void Snapshot::store(Cell& cell, FieldType type, const QVariant& value) {

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
-
 // One value of a snapshot, in 8 bytes. A real number is kept as itself; an empty value, an
 // integer and a text are kept among the negative quiet NaNs, which no stored value is (the
 // engine keeps no NaN). Integers beyond 48 bits and texts live in the snapshot's store, texts as
@@ -97,16 +95,17 @@ public:
     const Cell& cell(int row, int column) const { return physicalRow(m_rows[size_t(row)])[column]; }
     Cell* row(int row) { return physicalRow(m_rows[size_t(row)]); }
 
-    // Reads the statement's current row as a new row at the end.
-    void appendRead(sqlite3_stmt* statement);
+    // A new row at the end whose cells the caller fills, every one (an engine reading a row).
+    Cell* appendUnfilled();
     // A new row of empty cells at the end.
     void appendEmpty();
     // The last row goes, also physically (an appended row that was cancelled).
     void removeLast();
     void remove(int row);
 
-    // Reads one value of the statement's current row into a cell.
-    void read(Cell& cell, sqlite3_stmt* statement, int column);
+    // Cells of an integer and of a UTF-8 text, as an engine reads them.
+    Cell makeInteger(qint64 value);
+    Cell makeText(const char* text, size_t bytes);
     // Stores a value as a field of this type keeps it.
     void store(Cell& cell, FieldType type, const QVariant& value);
     // The value of a cell as a field of this type gives it (see Field::value).
@@ -132,8 +131,6 @@ private:
                size_t(physical & (ChunkRows - 1)) * size_t(m_columns);
     }
     Cell* newPhysicalRow();
-    Cell makeInteger(qint64 value);
-    Cell makeText(const char* text, size_t bytes);
     // Where the bytes were put: the chunk (above 18 bits) and the place in it.
     quint64 storeBytes(const char* prefix, size_t prefixBytes, const char* bytes, size_t size);
     const char* stored(quint64 handle) const {

@@ -63,6 +63,8 @@ Tdm::Tdm(const QString& programFolder, QObject* parent)
 }
 
 QString Tdm::connectionStringFor(const QString& databaseFolder) {
+    if (Connection::isServerUri(databaseFolder))
+        return databaseFolder.trimmed();
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databaseFolder +
            QStringLiteral("ORBTData.mdb;Persist Security Info=False");
 }

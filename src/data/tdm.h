@@ -14,7 +14,8 @@ public:
     // programFolder ends in "/"; the report project is programFolder + "reports/orbt.rav".
     explicit Tdm(const QString& programFolder, QObject* parent = nullptr);
 
-    // The connection text for the database file in the given folder (empty or ending in "/").
+    // The connection text for the database file in the given folder (empty or ending in "/"),
+    // or a server's URI ("postgresql://...") as it is.
     static QString connectionStringFor(const QString& databaseFolder);
 
     Connection ADOConnection1;

@@ -5,30 +5,35 @@
 #include <QString>
 #include <QVariant>
 
-struct sqlite3_stmt;
+#include <memory>
 
 // A prepared statement of one instruction, finalized whatever happens.
 class Statement {
 public:
-    // Throws DataError ("<context>: <engine text>") when the text is no statement, or holds more
-    // than one.
+    // The text is the program's: the connection translates it for its engine. Throws DataError
+    // ("<context>: <engine text>") when the text is no statement, or holds more than one.
     Statement(const Connection& connection, const QString& sql, const QString& context);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    sqlite3_stmt* get() const { return m_handle; }
+    EngineStatement& get() const { return *m_statement; }
     // Binds a value as a field of the given type stores it (1-based index; null binds NULL).
-    void bind(int index, FieldType type, const QVariant& value);
-    void bind(int index, qint64 value);
+    void bind(int index, FieldType type, const QVariant& value) {
+        m_statement->bind(index, type, value);
+    }
+    void bind(int index, qint64 value) { m_statement->bind(index, value); }
     // One step: true for a row, false when done; throws DataError for an engine error.
-    bool step();
-    void reset();
+    bool step() { return m_statement->step(); }
+    void reset() { m_statement->reset(); }
+    // Rows written by the statement.
+    qint64 changes() const { return m_statement->changes(); }
+    // A value of the current row as a plain integer or text.
+    qint64 integer(int column) { return m_statement->integer(column); }
+    QString text(int column) { return m_statement->text(column); }
 
 private:
-    const Connection& m_connection;
-    QString m_context;
-    sqlite3_stmt* m_handle = nullptr;
+    std::unique_ptr<EngineStatement> m_statement;
 };
 
 // A write of one or more statements that is stored whole or not at all:
@@ -66,6 +71,6 @@ public:
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
-    sqlite3* m_db;
+    Engine* m_engine;
     bool m_own = false;
 };

@@ -79,8 +79,14 @@ public:
     QString userSettingsFile() const;
 
     // Writes a fresh ORBTData.mdb with the full schema into the database folder and returns
-    // the folder.
+    // the folder. On a server run the database is a fresh one on the test program's server
+    // instead (see connectionString); the folder stays, for the documents.
     QString createDatabase();
+    // The connection text of the database createDatabase made: the file's, or the server
+    // database's URI.
+    QString connectionString() const;
+    // What DBPath holds for it: the folder, or the URI.
+    QString dbPath() const;
     // Writes a fresh database as createDatabase does and opens the data module's connection on it.
     void connectDataModule(Tdm& dm);
 
@@ -91,6 +97,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_databaseFolder;
+    QString m_serverUri;
     RecordingShell m_shell;
     QString m_oldMachineFile;
     QString m_oldUserFile;

@@ -12,7 +12,7 @@ struct DataFixture {
 
     DataFixture() {
         env.createDatabase();
-        connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+        connection.setConnectionString(env.connectionString());
         connection.open();
     }
 

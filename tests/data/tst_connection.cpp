@@ -1,5 +1,6 @@
 #include "data/datetimevalue.h"
 #include "data/schema.h"
+#include "data/sqliteengine.h"
 #include "datafixture.h"
 
 #include <QCoreApplication>
@@ -200,9 +201,9 @@ void TestConnection::rollbackJournalForEveryCopy() {
     for (Connection* connection : {&db.connection, &second}) {
         QCOMPARE(connection->journalMode(), QString("delete"));
         sqlite3_stmt* statement = nullptr;
-        QCOMPARE(
-            sqlite3_prepare_v2(connection->handle(), "PRAGMA synchronous", -1, &statement, nullptr),
-            SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(sqliteHandle(*connection), "PRAGMA synchronous", -1, &statement,
+                                    nullptr),
+                 SQLITE_OK);
         QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int(statement, 0), 2); // FULL
         sqlite3_finalize(statement);

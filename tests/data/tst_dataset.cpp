@@ -1,5 +1,6 @@
 #include "data/datetimevalue.h"
 #include "datafixture.h"
+#include "testserver.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -552,7 +553,9 @@ void TestDataset::largeResultKeepsEveryValue() {
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
         "insert into PRZeiten (PRID, AID, Bezeichnung, Beschreibung, Aufwand) "
         "select i, -i, 'Eintrag ' || i, "
-        "case when i % 250 = 0 then printf('%.*c', 70000, 'x') end, i / 96.0 from n");
+        "case when i % 250 = 0 then " +
+        QString(TestServer::enabled() ? "repeat('x', 70000)" : "printf('%.*c', 70000, 'x')") +
+        " end, i / 96.0 from n");
     Dataset time(db.connection, "Time");
     time.setSql("Select * From PRZeiten order by ID");
     const auto check = [&](int row, int prid) {

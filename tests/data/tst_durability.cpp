@@ -1,3 +1,4 @@
+#include "data/sqliteengine.h"
 #include "datafixture.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ QString writer() {
 QString integrityOf(Connection& connection) {
     sqlite3_stmt* statement = nullptr;
     QString result;
-    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA integrity_check", -1, &statement,
+    if (sqlite3_prepare_v2(sqliteHandle(connection), "PRAGMA integrity_check", -1, &statement,
                            nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         result =

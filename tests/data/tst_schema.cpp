@@ -1,5 +1,6 @@
 #include "data/currency.h"
 #include "data/schema.h"
+#include "data/sqliteengine.h"
 #include "datafixture.h"
 
 #include <QRegularExpression>
@@ -103,7 +104,7 @@ void TestSchema::firstDatabaseIsUpgraded() {
     }
     {
         PlainSqlite old(env.databaseFile());
-        Connection::registerExtensions(old.handle());
+        SqliteEngine::registerExtensions(old.handle());
         old.exec("BEGIN;\n" + firstSchema() + "\nCOMMIT;");
         old.exec("insert into Projects (Bezeichnung, Archiv) values ('Umbau', 0), ('Anbau', 0), "
                  "('Weg', 0); delete from Projects where Bezeichnung='Weg';");

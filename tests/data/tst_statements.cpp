@@ -158,7 +158,7 @@ void TestStatements::germanOrderInStatements() {
     QFETCH(QString, sql);
     QFETCH(QString, runs);
     DataFixture db;
-    QCOMPARE(db.connection.withGermanOrder(sql), runs.isNull() ? sql : runs);
+    QCOMPARE(db.connection.translate(sql), runs.isNull() ? sql : runs);
 }
 
 void TestStatements::writeTransactionStoresAllOrNothing_data() {

@@ -63,9 +63,10 @@ void TestTdm::creationTextsSelect() {
     Module m;
     Connection& c = m.tdm.ADOConnection1;
     for (const char* table : {"Typen", "Auftraggeber", "Kategorien", "Status", "HumanResources"})
-        c.execute(QString("insert into %1 (Bezeichnung, del) values ('bleibt', 0), ('weg', 1)")
-                      .arg(table));
-    c.execute("insert into Prio (Prio, del) values ('bleibt', 0), ('weg', 1)");
+        c.execute(
+            QString("insert into %1 (Bezeichnung, del) values ('bleibt', false), ('weg', true)")
+                .arg(table));
+    c.execute("insert into Prio (Prio, del) values ('bleibt', false), ('weg', true)");
     const QList<QPair<Dataset*, QString>> masters{
         {&m.tdm.Typen, "Bezeichnung"},      {&m.tdm.Auftraggeber, "Bezeichnung"},
         {&m.tdm.Kategorien, "Bezeichnung"}, {&m.tdm.Prioquery, "Prio"},

@@ -1,3 +1,4 @@
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
@@ -157,11 +158,11 @@ void TestProjectArchive::reactivatingFromTheFullList() {
 void TestProjectArchive::captionsFollowTheCurrentProject() {
     Overview o;
     // Another program left an empty value: it counts as active.
-    QCOMPARE(sqlite3_exec(o.dm.ADOConnection1.handle(),
+    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
                           "INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Leer', NULL)",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
-    QCOMPARE(sqlite3_exec(o.dm.ADOConnection1.handle(),
+    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
                           "INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Zwei', 2)", nullptr,
                           nullptr, nullptr),
              SQLITE_OK);
@@ -186,7 +187,7 @@ void TestProjectArchive::noCurrentProjectDoesNothing() {
 void TestProjectArchive::failedPostIsShownAndNotRerun() {
     Overview o;
     o.select("Beta");
-    QCOMPARE(sqlite3_exec(o.dm.ADOConnection1.handle(),
+    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
                           "CREATE TRIGGER block BEFORE UPDATE ON Projects BEGIN SELECT "
                           "RAISE(ABORT, 'gesperrt'); END",
                           nullptr, nullptr, nullptr),

@@ -1,3 +1,4 @@
+#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "disksnapshot.h"
 #include "platform/guarded.h"
@@ -119,9 +120,9 @@ struct Deletion {
     void blockDeletesOn(const QString& table) {
         const QByteArray sql = "CREATE TRIGGER block BEFORE DELETE ON " + table.toUtf8() +
                                " BEGIN SELECT RAISE(ABORT, 'gesperrt'); END";
-        QCOMPARE(
-            sqlite3_exec(dm.ADOConnection1.handle(), sql.constData(), nullptr, nullptr, nullptr),
-            SQLITE_OK);
+        QCOMPARE(sqlite3_exec(sqliteHandle(dm.ADOConnection1), sql.constData(), nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
     }
 };
 
@@ -376,9 +377,9 @@ void TestProjectDeletion::engineErrorMidwayLeavesEverything() {
     QVERIFY(!d.window->pauseTimer().isActive());
 
     // Once the engine lets it, the same project goes in full.
-    QCOMPARE(
-        sqlite3_exec(d.dm.ADOConnection1.handle(), "DROP TRIGGER block", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    QCOMPARE(sqlite3_exec(sqliteHandle(d.dm.ADOConnection1), "DROP TRIGGER block", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
     d.env.dialogs().scriptAnswers({Answer::Yes});
     d.deletion->run();
     QCOMPARE(d.rowsOf(nr), QList<int>({0, 0, 0}));

@@ -395,7 +395,7 @@ void FollowUpListTest::queriesUseTheirIndexes() {
     QVERIFY(s.start({}));
     Connection& connection = s.dm().ADOConnection1;
     Dataset plan(connection, QStringLiteral("plan"));
-    plan.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + connection.withGermanOrder(sql));
+    plan.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + connection.translate(sql));
     plan.open();
     QStringList steps;
     for (int row = 0; row < plan.recordCount(); ++row)

@@ -1,3 +1,4 @@
+#include "data/sqliteengine.h"
 #include "testsupport.h"
 
 #include "data/connection.h"
@@ -39,7 +40,7 @@ class RawDb {
 public:
     explicit RawDb(const QString& file) {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-        Connection::registerExtensions(m_db);
+        SqliteEngine::registerExtensions(m_db);
     }
     ~RawDb() { sqlite3_close(m_db); }
     // The first column of each row as text (an empty value as ""); "-1" when the SQL fails.

@@ -1,5 +1,8 @@
 // orbenta-createdb [--demo] <folder>: writes a new ORBTData.mdb with the full schema into the
 // folder, with --demo filled with demo data.
+// orbenta-createdb [--demo] postgresql://...: makes the tables in an empty server database.
+#include "data/connection.h"
+#include "data/pgengine.h"
 #include "data/schema.h"
 #include "data/tdm.h"
 #include "demodata.h"
@@ -22,8 +25,11 @@ void say(const QString& text) {
 
 int usage() {
     say(QStringLiteral("Aufruf: orbenta-createdb [--demo] <Ordner>\n"
-                       "Legt im Ordner eine neue Datenbank ORBTData.mdb an; mit --demo gefüllt "
-                       "mit Beispieldaten."));
+                       "       orbenta-createdb [--demo] postgresql://[Benutzer@]Server[:Port]/"
+                       "Datenbank\n"
+                       "Legt im Ordner eine neue Datenbank ORBTData.mdb an, oder die Tabellen in "
+                       "der leeren Datenbank auf dem Server; mit --demo gefüllt mit "
+                       "Beispieldaten."));
     return 2;
 }
 
@@ -32,6 +38,22 @@ void removeDatabase(const QString& file) {
     for (const QString& suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(file + suffix);
+}
+
+// The tables in an empty server database, and the demo data in one go with them.
+int createOnServer(const QString& uri, bool demo) {
+    try {
+        Tdm dm(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        dm.ADOConnection1.setConnectionString(uri);
+        dm.ADOConnection1.open();
+        PgEngine::createSchema(dm.ADOConnection1);
+        if (demo)
+            fillDemoData(dm, QDate::currentDate());
+    } catch (const OrbentaError& e) {
+        say(e.message());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -52,6 +74,8 @@ int main(int argc, char* argv[]) {
     }
     if (folder.isEmpty())
         return usage();
+    if (Connection::isServerUri(folder))
+        return createOnServer(folder, demo);
 
     const QString databaseFolder = QDir(folder).absolutePath() + QLatin1Char('/');
     const QString file = databaseFolder + QStringLiteral("ORBTData.mdb");

@@ -1,0 +1,868 @@
+#include "data/pgengine.h"
+
+#include "data/connection.h"
+#include "data/datetimevalue.h"
+#include "data/fieldvalue.h"
+#include "data/schema.h"
+#include "data/snapshot.h"
+#include "data/transaction.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <charconv>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <vector>
+
+// The server keeps the program's tables under unquoted names, so that the program's own
+// statements ("Select * from Projects where archiv=0") find them as written; the server gives
+// them back in lower case, and the engine puts the program's spelling back from the schema.
+//
+// Type OIDs of the server's built-in types (stable, pg_type.dat).
+
+namespace {
+
+constexpr Oid BoolOid = 16;
+constexpr Oid Int8Oid = 20;
+constexpr Oid Int2Oid = 21;
+constexpr Oid Int4Oid = 23;
+constexpr Oid Float4Oid = 700;
+constexpr Oid Float8Oid = 701;
+constexpr Oid NumericOid = 1700;
+
+// The key of the advisory lock under which the schema is made or upgraded.
+constexpr qint64 SchemaLockKey = 0x4F5242544E41; // "ORBTNA"
+
+// The schema version of the server's tables, kept in the table orbenta_schema.
+//   1  the first: the file's tables of schema version 2
+constexpr int ServerSchemaVersion = 1;
+
+const char* const BusyText = "Die Datenbank wird gerade von einem anderen Benutzer bearbeitet. "
+                             "Bitte versuchen Sie es später noch einmal.";
+
+PgEngine::PasswordPrompt& passwordPrompt() {
+    static PgEngine::PasswordPrompt prompt;
+    return prompt;
+}
+
+// The passwords given this run, by URI: asked once per start.
+QHash<QString, QString>& givenPasswords() {
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
+// The program's spelling of the tables and columns, from the file's schema: lower case to
+// spelling.
+const QHash<QString, QString>& spellings() {
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> map;
+        static const QRegularExpression table(QStringLiteral(R"(CREATE TABLE (\w+))"));
+        static const QRegularExpression column(QStringLiteral(R"(^\s+(\w+)\s+[A-Z])"),
+                                               QRegularExpression::MultilineOption);
+        const QString sql = schemaSql();
+        for (auto it = table.globalMatch(sql); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            map.insert(name.toLower(), name);
+        }
+        for (auto it = column.globalMatch(sql); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            map.insert(name.toLower(), name);
+        }
+        return map;
+    }();
+    return names;
+}
+
+QString spelled(const QString& lower) {
+    return spellings().value(lower, lower);
+}
+
+// libpq's and the server's texts are English; the user reads them in German.
+QString germanServerText(const char* state, const QString& message, const QString& column) {
+    const QString code = QString::fromLatin1(state ? state : "");
+    static const struct {
+        QRegularExpression pattern;
+        const char* text;
+    } known[] = {
+        {QRegularExpression(QStringLiteral(R"re(^column "?([^" ]+)"? does not exist)re")),
+         "Das Feld »%1« gibt es nicht."},
+        {QRegularExpression(QStringLiteral(R"re(^column (\S+) does not exist)re")),
+         "Das Feld »%1« gibt es nicht."},
+        {QRegularExpression(QStringLiteral(R"re(^relation "([^"]+)" does not exist)re")),
+         "Die Tabelle »%1« gibt es nicht."},
+        {QRegularExpression(QStringLiteral(R"re(^syntax error at or near "(.*)")re")),
+         "Syntaxfehler bei »%1«."},
+        {QRegularExpression(QStringLiteral(R"re(^syntax error at end of input)re")),
+         "Die Anweisung ist unvollständig."},
+        {QRegularExpression(QStringLiteral(R"re(^function (\w+)\(.*\) does not exist)re")),
+         "Die Funktion »%1« gibt es nicht."},
+        {QRegularExpression(QStringLiteral(R"re(^cannot insert multiple commands)re")),
+         "Der Text enthält mehr als eine Anweisung."},
+        {QRegularExpression(QStringLiteral(R"re(^column reference "([^"]+)" is ambiguous)re")),
+         "Der Feldname »%1« ist nicht eindeutig."},
+        {QRegularExpression(QStringLiteral(R"re(^invalid input syntax for type [^:]+: "(.*)")re")),
+         "»%1« ist kein gültiger Wert für dieses Feld."},
+        {QRegularExpression(QStringLiteral(R"re(^database "([^"]+)" does not exist)re")),
+         "Die Datenbank »%1« gibt es auf dem Server nicht."},
+        {QRegularExpression(QStringLiteral(R"re(password authentication failed)re")),
+         "Das Kennwort oder der Benutzername ist falsch."},
+        {QRegularExpression(QStringLiteral(R"re(no password supplied)re")),
+         "Der Server verlangt ein Kennwort."},
+        {QRegularExpression(QStringLiteral(R"re(Connection refused)re")),
+         "Der Server nimmt keine Verbindung an (Verbindung abgelehnt)."},
+        {QRegularExpression(QStringLiteral(R"re(No such file or directory)re")),
+         "Der Server läuft nicht."},
+        {QRegularExpression(QStringLiteral(R"re(could not translate host name "([^"]+)")re")),
+         "Den Rechner »%1« gibt es nicht."},
+        {QRegularExpression(QStringLiteral(R"re(timeout expired)re")),
+         "Der Server antwortet nicht (Zeitüberschreitung)."},
+        {QRegularExpression(QStringLiteral(R"re(role "([^"]+)" does not exist)re")),
+         "Den Benutzer »%1« gibt es auf dem Server nicht."},
+    };
+    if (code == QLatin1String("23502"))
+        return QStringLiteral("Das Feld »%1« darf nicht leer sein.").arg(spelled(column));
+    if (code == QLatin1String("23505"))
+        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column));
+    if (code == QLatin1String("22001"))
+        return QStringLiteral("Der Text ist zu lang für das Feld.");
+    if (code == QLatin1String("22003"))
+        return QStringLiteral("Die Zahl ist zu groß für das Feld.");
+    if (code == QLatin1String("42501"))
+        return QStringLiteral("Der Zugriff auf die Datenbank ist nicht erlaubt.");
+    if (code == QLatin1String("53100"))
+        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
+    if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+        code == QLatin1String("40001"))
+        return QString::fromUtf8(BusyText);
+    if (code.startsWith(QLatin1String("08")))
+        return QStringLiteral("Die Verbindung zum Datenbankserver wurde unterbrochen.");
+    for (const auto& entry : known) {
+        const QRegularExpressionMatch match = entry.pattern.match(message);
+        if (!match.hasMatch())
+            continue;
+        const QString text = QString::fromUtf8(entry.text);
+        return match.lastCapturedIndex() >= 1 ? text.arg(spelled(match.captured(1))) : text;
+    }
+    return message;
+}
+
+QString firstLine(const char* text) {
+    return QString::fromUtf8(text ? text : "").trimmed().section(QLatin1Char('\n'), 0, 0);
+}
+
+// An exact amount from the server's text ("-1234.5000") as a count of ten-thousandths.
+std::optional<Currency> amountOf(const char* text, int length) {
+    const char* end = text + length;
+    bool negative = false;
+    if (text < end && (*text == '-' || *text == '+'))
+        negative = *text++ == '-';
+    qint64 scaled = 0;
+    int decimals = -1;
+    for (; text < end; ++text) {
+        if (*text == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (*text < '0' || *text > '9')
+            return std::nullopt;
+        if (decimals >= 4)
+            continue; // numeric(19,4) keeps no more
+        if (__builtin_mul_overflow(scaled, 10, &scaled) ||
+            __builtin_add_overflow(scaled, *text - '0', &scaled))
+            return std::nullopt;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) {
+        if (__builtin_mul_overflow(scaled, 10, &scaled))
+            return std::nullopt;
+    }
+    return Currency::fromScaled(negative ? -scaled : scaled);
+}
+
+QByteArray amountText(Currency amount) {
+    const qint64 scaled = amount.scaled();
+    const quint64 magnitude = scaled < 0 ? quint64(-(scaled + 1)) + 1 : quint64(scaled);
+    QByteArray text = QByteArray::number(magnitude / Currency::Scale) + '.' +
+                      QByteArray::number(magnitude % Currency::Scale).rightJustified(4, '0');
+    return scaled < 0 ? '-' + text : text;
+}
+
+QByteArray numberText(double value) {
+    return QByteArray::number(value, 'g', 17);
+}
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The statement's words, skipping texts in quotes: calls at(position, word) for each.
+template <typename F> void forEachWord(const QString& sql, F&& at) {
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            i = close < 0 ? sql.size() : close + 1;
+            continue;
+        }
+        if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < sql.size() && isWordChar(sql.at(end)))
+                ++end;
+            at(i, sql.mid(i, end - i));
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+}
+
+// ? placeholders as $1, $2 ...; now() as the program's clock, a day count like every stored
+// date-time (the tests' fixed clock included).
+QString withParametersAndNow(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int parameter = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? sql.size() : close + 1;
+            out += QStringView(sql).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++parameter);
+            ++i;
+            continue;
+        }
+        if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < sql.size() && isWordChar(sql.at(end)))
+                ++end;
+            const QStringView word = QStringView(sql).mid(i, end - i);
+            if (word.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0 &&
+                (i == 0 || sql.at(i - 1) != QLatin1Char('.'))) {
+                qsizetype k = end;
+                while (k < sql.size() && sql.at(k).isSpace())
+                    ++k;
+                if (k < sql.size() && sql.at(k) == QLatin1Char('(')) {
+                    qsizetype m = k + 1;
+                    while (m < sql.size() && sql.at(m).isSpace())
+                        ++m;
+                    if (m < sql.size() && sql.at(m) == QLatin1Char(')')) {
+                        out += QStringLiteral("CAST(%1 AS double precision)")
+                                   .arg(QString::fromLatin1(numberText(DateTimeValue::now())));
+                        i = m + 1;
+                        continue;
+                    }
+                }
+            }
+            out += word;
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// Empty values come first in an ascending order, as in the database file: each term of the
+// last ORDER BY gets NULLS FIRST (ascending) or NULLS LAST (descending).
+QString withNullsOrdered(const QString& sql) {
+    qsizetype orderEnd = -1;
+    QString previous;
+    forEachWord(sql, [&](qsizetype at, const QString& word) {
+        if (word.compare(QLatin1String("by"), Qt::CaseInsensitive) == 0 &&
+            previous.compare(QLatin1String("order"), Qt::CaseInsensitive) == 0)
+            orderEnd = at + word.size();
+        previous = word;
+    });
+    if (orderEnd < 0)
+        return sql;
+    // The terms: split at top-level commas up to the end or a ';'.
+    QString out = sql.left(orderEnd);
+    qsizetype termStart = orderEnd;
+    int depth = 0;
+    const auto finishTerm = [&](qsizetype end) {
+        const QString term = sql.mid(termStart, end - termStart);
+        QString trimmed = term;
+        while (!trimmed.isEmpty() && trimmed.back().isSpace())
+            trimmed.chop(1);
+        const qsizetype trailing = term.size() - trimmed.size();
+        QStringList words;
+        forEachWord(trimmed, [&](qsizetype, const QString& word) { words << word.toLower(); });
+        if (trimmed.trimmed().isEmpty() || words.contains(QLatin1String("nulls"))) {
+            out += term;
+        } else {
+            const bool descending = !words.isEmpty() && words.last() == QLatin1String("desc");
+            out += trimmed +
+                   (descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) +
+                   term.right(trailing);
+        }
+    };
+    qsizetype i = orderEnd;
+    for (; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            i = close < 0 ? sql.size() - 1 : close;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            finishTerm(i);
+            out += c;
+            termStart = i + 1;
+            if (c == QLatin1Char(';'))
+                break;
+        }
+    }
+    if (i >= sql.size())
+        finishTerm(sql.size());
+    else
+        out += sql.mid(termStart);
+    return out;
+}
+
+} // namespace
+
+// --- Statements ---------------------------------------------------------------------------
+
+class PgStatement : public EngineStatement {
+public:
+    PgStatement(PgEngine& engine, const QString& sql, const QString& context)
+        : m_engine(engine), m_sql(withParametersAndNow(sql).toUtf8()), m_context(context) {
+        if (QString::fromUtf8(m_sql).trimmed().isEmpty())
+            throw DataError(context + QStringLiteral(": Der Text enthält keine Anweisung."));
+    }
+    ~PgStatement() override {
+        PQclear(m_result);
+        PQclear(m_description);
+    }
+
+    void bind(int index, FieldType type, const QVariant& value) override {
+        std::optional<QByteArray>& slot = parameter(index);
+        if (value.isNull()) {
+            slot.reset();
+            return;
+        }
+        switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            slot = value.toString().toUtf8();
+            break;
+        case FieldType::Counter:
+        case FieldType::Integer:
+            slot = QByteArray::number(value.toLongLong());
+            break;
+        case FieldType::YesNo:
+            slot = value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+            break;
+        case FieldType::Currency:
+            slot = amountText(value.value<Currency>());
+            break;
+        case FieldType::DateTime:
+        case FieldType::Float:
+        case FieldType::Calculated:
+            slot = numberText(value.toDouble());
+            break;
+        }
+    }
+    void bind(int index, qint64 value) override { parameter(index) = QByteArray::number(value); }
+
+    bool step() override {
+        if (!m_result)
+            execute();
+        ++m_row;
+        return m_row < PQntuples(m_result);
+    }
+    void reset() override {
+        PQclear(m_result);
+        m_result = nullptr;
+        m_row = -1;
+    }
+    qint64 changes() const override { return m_result ? std::atoll(PQcmdTuples(m_result)) : 0; }
+
+    int columnCount() override { return PQnfields(metadata()); }
+    ColumnOrigin origin(int column) override {
+        const pg_result* meta = metadata();
+        ColumnOrigin origin;
+        const QString name = QString::fromUtf8(PQfname(meta, column));
+        origin.name = name;
+        const Oid table = PQftable(meta, column);
+        const int number = PQftablecol(meta, column);
+        const TableInfo* info = table == InvalidOid ? nullptr : m_engine.tableOf(table);
+        const int index = info ? m_engine.columnOf(table, number) : -1;
+        if (index >= 0) {
+            origin.table = info->name;
+            origin.column = info->columns.at(index).name;
+            // A column under its own name keeps the program's spelling; an alias is the
+            // statement's.
+            if (name == origin.column.toLower())
+                origin.name = origin.column;
+        } else {
+            origin.name = spelled(name);
+        }
+        return origin;
+    }
+    void readRow(Snapshot& rows, Cell* cells) override {
+        for (int c = 0; c < rows.columns(); ++c)
+            read(rows, cells[c], c);
+    }
+    void read(Snapshot& rows, Cell& cell, int column) override {
+        if (PQgetisnull(m_result, m_row, column)) {
+            cell = Cell{};
+            return;
+        }
+        const char* value = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        switch (PQftype(m_result, column)) {
+        case BoolOid:
+            cell = rows.makeInteger(value[0] == 't' ? 1 : 0);
+            return;
+        case Int2Oid:
+        case Int4Oid:
+        case Int8Oid: {
+            qint64 number = 0;
+            std::from_chars(value, value + length, number);
+            cell = rows.makeInteger(number);
+            return;
+        }
+        case Float4Oid:
+        case Float8Oid: {
+            double number = 0;
+            std::from_chars(value, value + length, number);
+            cell = Cell::fromReal(number);
+            return;
+        }
+        case NumericOid:
+            // An amount column keeps its exact value; a computed number is a number.
+            if (PQftable(m_result, column) != InvalidOid) {
+                if (const auto amount = amountOf(value, length)) {
+                    rows.store(cell, FieldType::Currency, QVariant::fromValue(*amount));
+                    return;
+                }
+            }
+            {
+                double number = 0;
+                std::from_chars(value, value + length, number);
+                cell = Cell::fromReal(number);
+            }
+            return;
+        default:
+            cell = rows.makeText(value, size_t(length));
+            return;
+        }
+    }
+    qint64 integer(int column) override { return std::atoll(PQgetvalue(m_result, m_row, column)); }
+    QString text(int column) override {
+        return QString::fromUtf8(PQgetvalue(m_result, m_row, column),
+                                 PQgetlength(m_result, m_row, column));
+    }
+
+private:
+    std::optional<QByteArray>& parameter(int index) {
+        if (size_t(index) > m_parameters.size())
+            m_parameters.resize(size_t(index));
+        return m_parameters[size_t(index - 1)];
+    }
+
+    // The result's columns before it is run: described by the server (without running it, so
+    // a statement that writes writes only when stepped).
+    const pg_result* metadata() {
+        if (m_result)
+            return m_result;
+        if (!m_description) {
+            PGconn* conn = m_engine.handle();
+            m_engine.check(PQprepare(conn, "", m_sql.constData(), 0, nullptr), m_context);
+            m_description = PQdescribePrepared(conn, "");
+            if (PQresultStatus(m_description) != PGRES_COMMAND_OK) {
+                pg_result* failed = m_description;
+                m_description = nullptr;
+                m_engine.check(failed, m_context);
+            }
+            m_prepared = true;
+        }
+        return m_description;
+    }
+
+    void execute() {
+        std::vector<const char*> values(m_parameters.size());
+        std::vector<int> lengths(m_parameters.size());
+        for (size_t i = 0; i < m_parameters.size(); ++i) {
+            values[i] = m_parameters[i] ? m_parameters[i]->constData() : nullptr;
+            lengths[i] = m_parameters[i] ? int(m_parameters[i]->size()) : 0;
+        }
+        PGconn* conn = m_engine.handle();
+        pg_result* result = m_prepared
+                                ? PQexecPrepared(conn, "", int(values.size()), values.data(),
+                                                 lengths.data(), nullptr, 0)
+                                : PQexecParams(conn, m_sql.constData(), int(values.size()), nullptr,
+                                               values.data(), lengths.data(), nullptr, 0);
+        // The unnamed statement is replaced by every other; it is used once.
+        m_prepared = false;
+        PQclear(m_description);
+        m_description = nullptr;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            m_engine.check(result, m_context);
+        m_result = result;
+        m_row = -1;
+    }
+
+    PgEngine& m_engine;
+    QByteArray m_sql;
+    QString m_context;
+    std::vector<std::optional<QByteArray>> m_parameters;
+    pg_result* m_result = nullptr;
+    pg_result* m_description = nullptr;
+    bool m_prepared = false;
+    int m_row = -1;
+};
+
+// --- Engine -------------------------------------------------------------------------------
+
+PgEngine::PgEngine(QString uri, int busyTimeout)
+    : m_uri(std::move(uri)), m_busyTimeout(busyTimeout) {}
+
+PgEngine::~PgEngine() {
+    close();
+}
+
+void PgEngine::setPasswordPrompt(PasswordPrompt prompt) {
+    passwordPrompt() = std::move(prompt);
+}
+
+QString PgEngine::displayNameOf(const QString& uri) {
+    const QUrl url(uri);
+    QString host = url.host();
+    const QUrlQuery query(url);
+    if (host.isEmpty())
+        host = query.queryItemValue(QStringLiteral("host"));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    int port = url.port(-1);
+    if (port < 0 && query.hasQueryItem(QStringLiteral("port")))
+        port = query.queryItemValue(QStringLiteral("port")).toInt();
+    QString database = url.path();
+    if (database.startsWith(QLatin1Char('/')))
+        database.remove(0, 1);
+    return host + (port > 0 ? QLatin1Char(':') + QString::number(port) : QString()) +
+           QLatin1Char('/') + database;
+}
+
+void PgEngine::open(bool) {
+    if (m_conn)
+        return;
+    const QByteArray uri = m_uri.toUtf8();
+    const QString server = displayName();
+    const auto connectWith = [&](const QString* password) {
+        const QByteArray secret = password ? password->toUtf8() : QByteArray();
+        const char* keys[] = {"dbname",
+                              "client_encoding",
+                              "application_name",
+                              "connect_timeout",
+                              password ? "password" : nullptr,
+                              nullptr};
+        const char* values[] = {
+            uri.constData(), "UTF8", "Orbenta", "5", password ? secret.constData() : nullptr,
+            nullptr};
+        return PQconnectdbParams(keys, values, 1);
+    };
+    const auto given = givenPasswords().constFind(m_uri);
+    PGconn* conn = connectWith(given == givenPasswords().constEnd() ? nullptr : &given.value());
+    if (PQstatus(conn) != CONNECTION_OK && PQconnectionNeedsPassword(conn) && passwordPrompt()) {
+        if (const std::optional<QString> password = passwordPrompt()(server)) {
+            PQfinish(conn);
+            conn = connectWith(&*password);
+            if (PQstatus(conn) == CONNECTION_OK)
+                givenPasswords().insert(m_uri, *password);
+        }
+    }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString reason =
+            germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
+        PQfinish(conn);
+        throw DataError(
+            QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2").arg(server, reason),
+            DataError::Kind::Fault);
+    }
+    m_conn = conn;
+    try {
+        run(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout),
+            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden").arg(server));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void PgEngine::close() {
+    if (!m_conn)
+        return;
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    m_tables.clear();
+    m_tableOids.clear();
+    m_columnsByNumber.clear();
+}
+
+void PgEngine::setBusyTimeout(int milliseconds) {
+    m_busyTimeout = milliseconds;
+    if (m_conn)
+        run(QStringLiteral("SET lock_timeout = %1").arg(milliseconds), QString());
+}
+
+void PgEngine::check(pg_result* result, const QString& context) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+        PQclear(result);
+        return;
+    }
+    QString text;
+    if (!result) {
+        text = germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), QString());
+    } else {
+        text = germanServerText(PQresultErrorField(result, PG_DIAG_SQLSTATE),
+                                firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
+        PQclear(result);
+    }
+    m_lastError = DataError(text);
+    throw DataError(context.isEmpty() ? text : context + QStringLiteral(": ") + text,
+                    DataError::Kind::Fault);
+}
+
+DataError PgEngine::error(const QString& context) const {
+    const QString text = m_lastError.message().isEmpty()
+                             ? germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), {})
+                             : m_lastError.message();
+    return DataError(context + QStringLiteral(": ") + text, DataError::Kind::Fault);
+}
+
+void PgEngine::run(const QString& sql, const QString& context) {
+    check(PQexec(m_conn, withParametersAndNow(sql).toUtf8().constData()), context);
+}
+
+QString PgEngine::translate(const QString& sql) const {
+    return withNullsOrdered(withParametersAndNow(sql));
+}
+
+QString PgEngine::quoted(const QString& name) const {
+    QString text = name.toLower();
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+std::unique_ptr<EngineStatement> PgEngine::prepare(const QString& sql, const QString& context) {
+    if (!m_conn)
+        throw DataError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    return std::make_unique<PgStatement>(*this, sql, context);
+}
+
+void PgEngine::begin(bool) {
+    run(QStringLiteral("BEGIN"), QStringLiteral("Die Datenbank kann nicht beschrieben werden"));
+}
+
+void PgEngine::commitTransaction() {
+    try {
+        run(QStringLiteral("COMMIT"), QStringLiteral("Die Änderung kann nicht gespeichert werden"));
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void PgEngine::rollbackTransaction() {
+    if (inTransaction())
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+bool PgEngine::inTransaction() const {
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE &&
+           PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+}
+
+void PgEngine::loadSchema() {
+    m_tables.clear();
+    m_tableOids.clear();
+    m_columnsByNumber.clear();
+    const QString context = QStringLiteral("Der Aufbau der Datenbank kann nicht gelesen werden");
+    pg_result* result =
+        PQexec(m_conn, "SELECT c.oid, c.relname, a.attnum, a.attname, t.typname, a.atttypmod, "
+                       "a.attidentity FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid "
+                       "JOIN pg_type t ON t.oid = a.atttypid "
+                       "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.oid, a.attnum");
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        check(result, context);
+    for (int r = 0; r < PQntuples(result); ++r) {
+        const unsigned oid = unsigned(std::strtoul(PQgetvalue(result, r, 0), nullptr, 10));
+        const QString lower = QString::fromUtf8(PQgetvalue(result, r, 1));
+        TableInfo& table = m_tables[lower];
+        if (table.name.isEmpty()) {
+            table.name = spelled(lower);
+            m_tableOids.insert(oid, lower);
+        }
+        ColumnInfo column;
+        column.name = spelled(QString::fromUtf8(PQgetvalue(result, r, 3)));
+        const QByteArray type = PQgetvalue(result, r, 4);
+        const int modifier = std::atoi(PQgetvalue(result, r, 5));
+        const bool identity = PQgetvalue(result, r, 6)[0] != '\0';
+        if (identity) {
+            column.type = FieldType::Counter;
+            table.keyColumn = table.columns.size();
+        } else if (type == "varchar" || type == "bpchar") {
+            column.type = FieldType::Text;
+            column.size = modifier > 4 ? modifier - 4 : 0;
+        } else if (type == "float8" || type == "float4") {
+            column.type = FieldType::DateTime;
+        } else if (type == "numeric") {
+            column.type = FieldType::Currency;
+        } else if (type == "bool") {
+            column.type = FieldType::YesNo;
+        } else if (type.startsWith("int")) {
+            column.type = FieldType::Integer;
+        } else {
+            column.type = FieldType::Memo;
+        }
+        m_columnsByNumber[oid].insert(std::atoi(PQgetvalue(result, r, 2)), table.columns.size());
+        table.columns.append(column);
+    }
+    PQclear(result);
+}
+
+const TableInfo* PgEngine::table(const QString& name) const {
+    const auto found = m_tables.constFind(name.toLower());
+    return found == m_tables.constEnd() ? nullptr : &found.value();
+}
+
+const TableInfo* PgEngine::tableOf(unsigned oid) const {
+    const auto found = m_tableOids.constFind(oid);
+    return found == m_tableOids.constEnd() ? nullptr : table(found.value());
+}
+
+int PgEngine::columnOf(unsigned oid, int attnum) const {
+    const auto found = m_columnsByNumber.constFind(oid);
+    return found == m_columnsByNumber.constEnd() ? -1 : found->value(attnum, -1);
+}
+
+QString PgEngine::serverSchemaSql() {
+    QString sql = schemaSql();
+    // Comments go: they speak of the file.
+    static const QRegularExpression comment(QStringLiteral(R"(--[^\n]*)"));
+    sql.remove(comment);
+    const struct {
+        const char* pattern;
+        const char* replacement;
+    } types[] = {
+        {R"(\bINTEGER PRIMARY KEY AUTOINCREMENT\b)",
+         "integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"},
+        {R"(\bTEXT\((\d+)\))", "varchar(\\1) COLLATE german"},
+        {R"(\bLONGTEXT\b)", "text COLLATE german"},
+        {R"(\bDATETIME\b)", "double precision"},
+        {R"(\bCURRENCY\b)", "numeric(19,4)"},
+        {R"(\bYESNO NOT NULL DEFAULT 0\b)", "boolean NOT NULL DEFAULT false"},
+        {R"(\bINTEGER\b)", "integer"},
+    };
+    for (const auto& type : types)
+        sql.replace(QRegularExpression(QString::fromLatin1(type.pattern)),
+                    QString::fromLatin1(type.replacement));
+    return sql;
+}
+
+void PgEngine::createSchema(Connection& connection) {
+    auto* engine = dynamic_cast<PgEngine*>(connection.engine());
+    if (!engine)
+        throw DataError(QStringLiteral("Die Verbindung ist keine Serverdatenbank."));
+    const QString context = QStringLiteral("Die Tabellen können auf »%1« nicht angelegt werden")
+                                .arg(engine->displayName());
+    WriteTransaction write(connection);
+    engine->run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey), context);
+    {
+        Statement count(connection,
+                        QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON "
+                                       "n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') "
+                                       "AND n.nspname = current_schema()"),
+                        context);
+        if (count.step() && count.integer(0) > 0)
+            throw DataError(QStringLiteral("Die Datenbank »%1« enthält schon Tabellen; die "
+                                           "Tabellen werden nur in einer leeren Datenbank "
+                                           "angelegt.")
+                                .arg(engine->displayName()));
+    }
+    // German order of ICU, case-insensitive: "MULLER" finds "Müller" too, as in the file.
+    engine->run(QStringLiteral("CREATE COLLATION IF NOT EXISTS german (provider = icu, "
+                               "locale = 'de-u-ks-level2', deterministic = false)"),
+                context);
+    engine->run(serverSchemaSql(), context);
+    engine->run(QStringLiteral("CREATE TABLE orbenta_schema (version integer NOT NULL); "
+                               "INSERT INTO orbenta_schema VALUES (%1)")
+                    .arg(ServerSchemaVersion),
+                context);
+    write.commit();
+    engine->loadSchema();
+}
+
+void PgEngine::upgradeSchema(Connection& connection) {
+    const QString context =
+        QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden").arg(displayName());
+    const auto tableCount = [&] {
+        Statement count(connection,
+                        QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON "
+                                       "n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') "
+                                       "AND n.nspname = current_schema()"),
+                        context);
+        return count.step() ? count.integer(0) : 0;
+    };
+    // An empty database waits for its tables (orbenta-createdb).
+    if (tableCount() == 0)
+        return;
+    const auto version = [&]() -> qint64 {
+        Statement exists(connection,
+                         QStringLiteral("SELECT to_regclass('orbenta_schema') IS NOT NULL"),
+                         context);
+        if (!exists.step() || exists.text(0) != QLatin1String("t"))
+            throw DataError(QStringLiteral("Die Datenbank »%1« ist keine Orbenta-Datenbank.")
+                                .arg(displayName()));
+        Statement read(connection, QStringLiteral("SELECT max(version) FROM orbenta_schema"),
+                       context);
+        return read.step() ? read.integer(0) : 0;
+    };
+    const auto refuseNewer = [&](qint64 found) {
+        if (found > ServerSchemaVersion)
+            throw DataError(QStringLiteral("Die Datenbank »%1« stammt von einer neueren "
+                                           "Orbenta-Version und kann mit dieser Version nicht "
+                                           "geöffnet werden.")
+                                .arg(displayName()));
+    };
+    const qint64 found = version();
+    refuseNewer(found);
+    if (found == ServerSchemaVersion)
+        return;
+    // Several clients may start at once: one upgrades, the others wait and find it done.
+    WriteTransaction write(connection);
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey), context);
+    const qint64 current = version();
+    refuseNewer(current);
+    if (current == ServerSchemaVersion)
+        return;
+    // The steps of later versions go here, each in this one transaction.
+    run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
+    write.commit();
+}
+
+pg_conn* pgHandle(const Connection& connection) {
+    auto* engine = dynamic_cast<PgEngine*>(connection.engine());
+    return engine ? engine->handle() : nullptr;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// A PostgreSQL server of the test program's own, for the runs on the server engine
+// (ORBENTA_TEST_ENGINE=postgres, set by the tests' ALSO_ON_SERVER flag). It is made in a
+// temporary folder at its first use (initdb and pg_ctl, as the user postgres when the tests run
+// as root), listens on a socket in that folder only, and is stopped when the program ends. A
+// server that cannot be started fails the program.
+namespace TestServer {
+
+// True when this run's databases lie on the server.
+bool enabled();
+// A fresh database made from a template with the program's tables (or an empty one); its URI.
+QString newDatabase(bool withTables = true);
+// Stops and starts the server again (a server that is away).
+void stop();
+void start();
+
+} // namespace TestServer
