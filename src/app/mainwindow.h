@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DatasetList;
 class FollowUpList;
 class KeyboardShortcuts;
 class Navigation;
@@ -98,6 +99,8 @@ public:
     TaskList* taskList() const { return m_tasks; }
     TimeList* timeList() const { return m_times; }
     FollowUpList* followUpList() const { return m_followUps; }
+    // The four lists: projects, tasks, time entries, follow-ups.
+    QList<DatasetList*> lists() const;
     ProjectDetailsPage* detailsPage() const { return m_details; }
     ProjectFilesPage* filesPage() const { return m_files; }
     QTimer* Timer1() { return &m_timer; }
