@@ -6,6 +6,7 @@
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
 #include "data/tdm.h"
+#include "export/exportcommands.h"
 #include "lists/boundcontrols.h"
 #include "lists/columnchooser.h"
 #include "lists/listgrid.h"
@@ -140,6 +141,7 @@ void TTMSForm1::wireCommands() {
     wireOptions();
     wireColumnLayouts();
     wireMasterTables();
+    wireExports();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -334,3 +336,12 @@ void TTMSForm1::Stammtabellenbearbeiten1Click() {
         m_dialogs.masterTablesEditor->showModal();
 }
 
+void TTMSForm1::wireExports() {
+    auto* exports = new ExportCommands(*m_dm, this, this);
+    exports->setObjectName(QStringLiteral("ExportCommands"));
+    for (DatasetList* list : lists())
+        connect(list, &DatasetList::exportRequested, exports,
+                guarded([exports, list] { exports->exportList(*list); }));
+    connect(m_projects, &ProjectList::exportTimesRequested, exports,
+            guarded([exports] { exports->exportTimes(); }));
+}

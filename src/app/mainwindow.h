@@ -125,6 +125,7 @@ private:
     void wireDocuments();
     void wireColumnLayouts();
     void wireMasterTables();
+    void wireExports();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();

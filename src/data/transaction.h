@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,14 @@ public:
     // One step: true for a row, false when done; throws DataError for an engine error.
     bool step();
     void reset();
+
+    // The values of the row the last step reached (0-based columns).
+    int columnCount() const;
+    bool isNull(int column) const;
+    double real(int column) const; // an integer column reads as its number
+    qint64 integer(int column) const;
+    // The stored UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int column) const;
 
 private:
     const Connection& m_connection;
