@@ -13,6 +13,8 @@ namespace {
 
 constexpr qint64 ProgressStep = 1000;
 constexpr double MaxColumnWidth = 60;
+// 01.03.1900: from here on a date-time value is the day number Excel gives the date.
+constexpr double FirstTrueExcelDate = 61;
 
 // Excel's rules for a sheet name: at most 31 characters, none of []:*?/\ .
 QString sheetNameFrom(const QString& name) {
@@ -141,6 +143,12 @@ ExportResult TableExport::writeXlsx(ExportSource& source, QIODevice& device,
                     break;
                 case ValueKind::Date: {
                     const double days = value.toDouble();
+                    if (days < FirstTrueExcelDate) {
+                        // Excel counts 1900 as a leap year and knows no earlier dates.
+                        const QByteArray text = TableExport::csvText(kind, value).toUtf8();
+                        worksheet_write_string(sheet, row, col, text.constData(), nullptr);
+                        break;
+                    }
                     const bool withTime = std::abs(days - std::round(days)) > 1e-9;
                     worksheet_write_number(sheet, row, col, days, withTime ? dateTime : date);
                     break;
