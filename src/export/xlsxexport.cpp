@@ -25,10 +25,15 @@ QString sheetNameFrom(const QString& name) {
     return sheet.isEmpty() ? QStringLiteral("Tabelle1") : sheet;
 }
 
-// The width a column's cells need, in characters, as the CSV text shows them.
+// The width a column's cells need, in characters, about as the CSV text shows them; numbers
+// are measured without making their text, which would cost more than writing them.
 double widthOf(ValueKind kind, const QVariant& value) {
     if (value.isNull())
         return 0;
+    const auto digits = [](double number) {
+        const double magnitude = std::abs(number);
+        return (magnitude < 10 ? 1 : std::floor(std::log10(magnitude)) + 1) + (number < 0 ? 1 : 0);
+    };
     switch (kind) {
     case ValueKind::Text: {
         // A text of several lines is as wide as its longest line.
@@ -38,11 +43,22 @@ double widthOf(ValueKind kind, const QVariant& value) {
             widest = std::max(widest, line.size());
         return double(widest);
     }
+    case ValueKind::Integer:
+        return digits(value.toDouble());
+    case ValueKind::Number:
+        return digits(value.toDouble()) + 4;
+    case ValueKind::Amount:
+        return digits(value.toDouble()) * 4 / 3 + 3; // with thousands separators
+    case ValueKind::Hours:
+        return digits(value.toDouble()) + 3;
+    case ValueKind::Duration:
+        return digits(value.toDouble() * 24) + 3;
     case ValueKind::Date:
         return 16;
-    default:
-        return double(TableExport::csvText(kind, value).size());
+    case ValueKind::TimeOfDay:
+        return 5;
     }
+    return 0;
 }
 
 class Workbook {
