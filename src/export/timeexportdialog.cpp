@@ -39,6 +39,7 @@ TimeExportDialog::TimeExportDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
