@@ -453,10 +453,10 @@ void generateBenchDatabase(const QString& file, const BenchSize& size, quint64 s
             .integer(percent)
             .integer(projectDone && random.chance(70) ? 1 : 0)
             .text(random.pick(remarks))
-            .integer(qint64(budget) * 10000)
-            .integer(qint64(budget) * percent * 100 + random.between(0, 9999) * 100);
+            .integer(budget)
+            .real((budget * percent + random.between(0, 9999)) / 100.0); // euros and cents
         if (random.chance(30))
-            project.integer(qint64(budget) * 10000);
+            project.integer(budget);
         else
             project.null();
         project.text(money(random, 800)).text(showtime(projectTotal).toStdString()).run();

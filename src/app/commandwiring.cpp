@@ -191,15 +191,6 @@ void TTMSForm1::wireTimeRecording() {
         // After a task total: the task list of the current project as its check box "erledigte
         // Aufgaben anzeigen" asks for, its order kept.
         editor->effortTotals().setTaskListRerun([tasks] { tasks->AdvOfficeCheckBox1Click(); });
-        // A new entry loads the open tasks as its choice into the list the task page shows;
-        // once the editor is gone, that page lists its tasks again as its box and order say.
-        PageToolBar* pages = m_bar;
-        connect(editor, &TForm6::closed, tasks, [tasks, pages] {
-            runGuarded([&] {
-                if (pages->activePage() == PageToolBar::Todos)
-                    tasks->AdvOfficeCheckBox1Click();
-            });
-        });
     }
 
     PageToolBar* bar = m_bar;

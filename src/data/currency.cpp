@@ -1,5 +1,6 @@
 #include "data/currency.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QtNumeric>
 #include <algorithm>
@@ -84,13 +85,18 @@ std::optional<Currency> Currency::fromText(const QString& text) {
     return Currency(*scaled);
 }
 
-std::optional<Currency> Currency::fromStoredReal(double scaled) {
-    // 2^63 is exact as a double; the NaN test is in the comparisons.
-    constexpr double limit = 9223372036854775808.0;
-    const double rounded = std::round(scaled);
-    if (!(rounded >= -limit && rounded < limit))
+std::optional<Currency> Currency::fromStoredInteger(qint64 units) {
+    qint64 scaled = 0;
+    if (qMulOverflow(units, Scale, &scaled))
         return std::nullopt;
-    return Currency(qint64(rounded));
+    return Currency(scaled);
+}
+
+std::optional<Currency> Currency::fromStoredReal(double value) {
+    // Beyond this fromDouble would saturate; the NaN test is in the comparison.
+    if (!(std::fabs(value) < 922337203685477.5807))
+        return std::nullopt;
+    return fromDouble(value);
 }
 
 Currency Currency::fromDouble(double value) {
@@ -111,6 +117,22 @@ Currency Currency::fromDouble(double value) {
     const QStringView fraction = point < 0 ? QStringView() : QStringView(digits).sliced(point + 1);
     const bool negative = value < 0;
     return Currency(toScaled(negative, whole, fraction, true).value_or(negative ? min : max));
+}
+
+double Currency::storedReal() const {
+    // The decimal text read as a double is the nearest double, which dividing the count
+    // (beyond 2^53 not even exact itself) would not always give.
+    const quint64 magnitude = m_scaled < 0 ? 0 - quint64(m_scaled) : quint64(m_scaled);
+    const QByteArray text = (m_scaled < 0 ? QByteArray("-") : QByteArray()) +
+                            QByteArray::number(magnitude / Scale) + '.' +
+                            QByteArray::number(magnitude % Scale).rightJustified(4, '0');
+    double value = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), value);
+    return value;
+}
+
+bool Currency::isStorable() const {
+    return isWhole() || fromStoredReal(storedReal()) == *this;
 }
 
 QString Currency::toText() const {

@@ -18,15 +18,24 @@ public:
     // (nothing is rounded away), letters, blanks inside, empty text or an overflow give
     // std::nullopt.
     static std::optional<Currency> fromText(const QString& text);
-    // A REAL another tool wrote where a count of ten-thousandths belongs, rounded to a whole
-    // count; std::nullopt when it lies beyond the range (1e300) and so is no amount.
-    static std::optional<Currency> fromStoredReal(double scaled);
+    // The amount as the file holds it, a plain number any tool reads: an INTEGER of whole units
+    // or a REAL, rounded to four places as fromDouble does; std::nullopt when it lies beyond
+    // the range (1e300) and so is no amount.
+    static std::optional<Currency> fromStoredInteger(qint64 units);
+    static std::optional<Currency> fromStoredReal(double value);
     // Rounded half away from zero to four places, from the value's shortest decimal form
     // (1.00005 gives 1,0001); values beyond the range saturate, NaN gives 0.
     static Currency fromDouble(double value);
 
     qint64 scaled() const { return m_scaled; }
     double toDouble() const { return double(m_scaled) / Scale; }
+    // How the file holds the amount: a whole amount as an INTEGER of units, any other as the
+    // REAL nearest to it. Every whole amount reads back exactly, any other with at most 15
+    // significant digits (so every amount below 100 billion); isStorable tells the rest.
+    bool isWhole() const { return m_scaled % Scale == 0; }
+    qint64 wholeUnits() const { return m_scaled / Scale; }
+    double storedReal() const;
+    bool isStorable() const;
     // Plain German number, no currency sign, no grouping, no trailing zeros: "1234,5", "0", "-3".
     QString toText() const;
 

@@ -52,9 +52,10 @@ QString foreignValue(const QVector<FieldDef>& fields, const Snapshot& rows) {
             switch (fields[c].type) {
             case FieldType::Currency:
                 kind = "kein gültiger Betrag";
-                sound = tag == Cell::Int ||
-                        (tag == Cell::Real ? Currency::fromStoredReal(cell.real()).has_value()
-                                           : Currency::fromText(rows.text(cell)).has_value());
+                sound = tag == Cell::Int
+                            ? Currency::fromStoredInteger(rows.integer(cell)).has_value()
+                        : tag == Cell::Real ? Currency::fromStoredReal(cell.real()).has_value()
+                                            : Currency::fromText(rows.text(cell)).has_value();
                 break;
             case FieldType::DateTime: {
                 kind = "kein gültiges Datum";

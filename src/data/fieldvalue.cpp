@@ -184,6 +184,12 @@ QVariant forWriting(const FieldDef& def, const QVariant& input) {
         } else {
             value = QVariant::fromValue(Currency::fromScaled(input.toLongLong() * Currency::Scale));
         }
+        if (const Currency amount = value.value<Currency>(); !amount.isStorable())
+            throw DataError(
+                QStringLiteral("»%1« hat zu viele Stellen für das Feld »%2«: ein Betrag "
+                               "mit Nachkommastellen wird bis zu 15 Stellen genau "
+                               "gespeichert.")
+                    .arg(isText ? text : amount.toText(), def.name));
         break;
     case FieldType::YesNo:
         if (isText) {

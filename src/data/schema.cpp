@@ -115,6 +115,33 @@ void dropGermanCollation(Connection& connection, const QString& context) {
     connection.execute(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
 }
 
+// 2 to 3: every amount from a count of ten-thousandths to the plain number of units that other
+// tools read and compare; a whole amount stays an INTEGER. A REAL was read rounded to a whole
+// count, and is converted so; a text was read as the amount it writes, and stays.
+void amountsAsNumbers(Connection& connection, const QString& context) {
+    std::vector<std::pair<QString, QString>> columns;
+    {
+        Statement list(connection,
+                       QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, "
+                                      "pragma_table_info(m.name) c WHERE m.type='table' AND "
+                                      "upper(c.type)='CURRENCY'"),
+                       context);
+        const auto text = [&](int column) {
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(list.get(), column)));
+        };
+        while (list.step())
+            columns.emplace_back(text(0), text(1));
+    }
+    for (const auto& [table, column] : columns) {
+        connection.execute(
+            QStringLiteral("UPDATE %1 SET %2 = CASE WHEN typeof(%2)='integer' AND %2 % 10000 = 0 "
+                           "THEN %2 / 10000 ELSE round(%2) / 10000.0 END WHERE typeof(%2) IN "
+                           "('integer', 'real')")
+                .arg(quoted(table), quoted(column)));
+    }
+}
+
 } // namespace
 
 QString schemaSql() {
@@ -194,6 +221,8 @@ void upgradeSchema(Connection& connection) {
     if (current < 2)
         connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS AufgabenFaellig ON Aufgaben "
                                           "(AWV) WHERE AErledigt IS NULL"));
+    if (current < 3)
+        amountsAsNumbers(connection, context);
     connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     write.commit();
 }

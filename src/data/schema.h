@@ -9,7 +9,8 @@ class Connection;
 //   0  the first databases: text columns declared with the collation GERMAN
 //   1  no collation in the tables (any SQLite tool reads the file); the program applies it
 //   2  the index AufgabenFaellig on the follow-up dates of the open tasks
-inline constexpr int SchemaVersion = 2;
+//   3  amounts as plain numbers (1,5 as 1.5); before, as a count of ten-thousandths (15000)
+inline constexpr int SchemaVersion = 3;
 
 // The schema of ORBTData.mdb as SQL (every table and column, with the types the data layer
 // knows them by, and the indexes the lists and effort totals need).

@@ -8,8 +8,9 @@
 --   memo       LONGTEXT                            UTF-8 of any length
 --   date-time  DATETIME                            REAL days since 30.12.1899 (whole days may
 --                                                  come back as INTEGER; both read alike)
---   currency   CURRENCY                            INTEGER count of ten-thousandths, so sums
---                                                  stay exact (1,5 is stored as 15000)
+--   currency   CURRENCY                            a plain number: INTEGER when whole, else
+--                                                  REAL (1,5 as 1.5); read back rounded to four
+--                                                  places, exact to 15 significant digits
 --   yes/no     YESNO NOT NULL DEFAULT 0            0 or 1
 --
 -- The references between the tables (AProjectnr, PRID, AID) are not enforced: deleting a

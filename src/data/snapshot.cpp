@@ -101,7 +101,7 @@ quint64 Snapshot::storeBytes(const char* prefix, size_t prefixBytes, const char*
 }
 
 Cell Snapshot::makeInteger(qint64 value) {
-    // 48 bits hold every key and count; larger amounts (in ten-thousandths) go to the store.
+    // 48 bits hold every key and count; larger numbers go to the store.
     constexpr qint64 Limit = qint64(1) << 47;
     if (value >= -Limit && value < Limit)
         return Cell::boxed(Cell::SmallInt, quint64(value));
@@ -176,9 +176,13 @@ void Snapshot::store(Cell& cell, FieldType type, const QVariant& value) {
     case FieldType::YesNo:
         cell = makeInteger(type == FieldType::YesNo ? qint64(value.toBool()) : value.toLongLong());
         break;
-    case FieldType::Currency:
-        cell = makeInteger(value.value<Currency>().scaled());
+    case FieldType::Currency: {
+        // As the file holds it (Statement::bind), so a posted row reads as a re-read one.
+        const Currency amount = value.value<Currency>();
+        cell = amount.isWhole() ? makeInteger(amount.wholeUnits())
+                                : Cell::fromReal(amount.storedReal());
         break;
+    }
     case FieldType::DateTime:
     case FieldType::Float:
     case FieldType::Calculated:
@@ -210,14 +214,11 @@ QVariant Snapshot::value(const Cell& cell, FieldType type) const {
             return FieldValue::parseBoolean(text(cell)).value_or(false);
         return tag == Cell::Int ? integer(cell) != 0 : cell.real() != 0;
     case FieldType::Currency:
-        // Stored as ten-thousandths; a REAL here can only come from a hand-made row, and one
-        // beyond the range is no amount at all.
-        if (tag == Cell::Int)
-            return QVariant::fromValue(Currency::fromScaled(integer(cell)));
-        if (tag == Cell::Real) {
-            if (const auto amount = Currency::fromStoredReal(cell.real()))
-                return QVariant::fromValue(*amount);
-            return {};
+        // A number beyond the range is no amount at all.
+        if (tag == Cell::Int || tag == Cell::Real) {
+            const auto amount = tag == Cell::Int ? Currency::fromStoredInteger(integer(cell))
+                                                 : Currency::fromStoredReal(cell.real());
+            return amount ? QVariant::fromValue(*amount) : QVariant();
         }
         return QVariant::fromValue(Currency::fromText(text(cell)).value_or(Currency()));
     case FieldType::DateTime:

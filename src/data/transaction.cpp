@@ -48,9 +48,15 @@ void Statement::bind(int index, FieldType type, const QVariant& value) {
     case FieldType::YesNo:
         sqlite3_bind_int(m_handle, index, value.toBool() ? 1 : 0);
         break;
-    case FieldType::Currency:
-        sqlite3_bind_int64(m_handle, index, value.value<Currency>().scaled());
+    case FieldType::Currency: {
+        // A plain number, so that other tools read and compare it as the amount it is.
+        const Currency amount = value.value<Currency>();
+        if (amount.isWhole())
+            sqlite3_bind_int64(m_handle, index, amount.wholeUnits());
+        else
+            sqlite3_bind_double(m_handle, index, amount.storedReal());
         break;
+    }
     case FieldType::DateTime:
     case FieldType::Float:
     case FieldType::Calculated:

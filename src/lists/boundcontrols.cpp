@@ -1,10 +1,12 @@
 #include "lists/boundcontrols.h"
 
 #include "data/dataerror.h"
+#include "lists/memotext.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 FieldBinding::~FieldBinding() {
     disconnectSource();
@@ -55,6 +57,14 @@ int FieldBinding::fieldIndex() const {
     if (!dataset || !dataset->active())
         return -1;
     return dataset->fieldIndex(m_field);
+}
+
+int FieldBinding::fieldCapacity() const {
+    const int index = fieldIndex();
+    if (index < 0)
+        return 0;
+    const FieldDef& def = boundDataset()->fieldDef(index);
+    return def.type == FieldType::Text && def.sourceField.isEmpty() ? qMax(0, def.size) : 0;
 }
 
 bool FieldBinding::hasRow() const {
@@ -125,15 +135,6 @@ void BoundLabel::load() {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-// Texts written on Windows carry CR LF; the memo works with plain line feeds.
-QString memoText(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-} // namespace
-
 BoundMemo::BoundMemo(QWidget* parent) : QPlainTextEdit(parent) {
     m_context = this;
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -175,7 +176,44 @@ BoundLineEdit::BoundLineEdit(QWidget* parent) : QLineEdit(parent) {
     m_context = this;
 }
 
+TextCapacity::TextCapacity(QLineEdit* field) : QValidator(field) {
+    setObjectName(QStringLiteral("TextCapacity"));
+    field->setValidator(this);
+    connect(field, &QLineEdit::inputRejected, this, [this, field] { rejected(field); });
+}
+
+TextCapacity* TextCapacity::of(QLineEdit* field) {
+    if (auto* capacity = field->findChild<TextCapacity*>(QString(), Qt::FindDirectChildrenOnly))
+        return capacity;
+    return new TextCapacity(field);
+}
+
+void TextCapacity::setMaximum(int characters) {
+    if (characters == m_maximum)
+        return;
+    m_maximum = characters;
+    Q_EMIT changed();
+}
+
+// Counted as the column counts: a character written as a surrogate pair is one.
+QValidator::State TextCapacity::validate(QString& input, int&) const {
+    if (m_maximum <= 0 || input.size() <= m_maximum)
+        return Acceptable;
+    return QStringView(input).toUcs4().size() <= m_maximum ? Acceptable : Invalid;
+}
+
+void TextCapacity::rejected(QLineEdit* field) {
+    if (m_maximum <= 0 || !field->isVisible())
+        return;
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
+                       QStringLiteral("Das Feld nimmt höchstens %1 Zeichen auf.").arg(m_maximum),
+                       field);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void BoundLineEdit::load() {
+    TextCapacity::of(this)->setMaximum(fieldCapacity());
     const QString text = fieldText();
     if (text != QLineEdit::text())
         setText(text);
@@ -200,6 +238,8 @@ BoundComboBox::BoundComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void BoundComboBox::load() {
+    if (QLineEdit* edit = lineEdit())
+        TextCapacity::of(edit)->setMaximum(fieldCapacity());
     showText(fieldText());
 }
 

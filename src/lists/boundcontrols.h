@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QValidator>
 
 // Controls bound by field name to a data source. They show the field of the current row and
 // follow every record change of the source (DataSource::dataChanged, and fieldChanged for their
@@ -39,6 +40,8 @@ protected:
     bool editing() const; // edit or insert state
     // The field's position in the dataset's current result; -1 when it has none.
     int fieldIndex() const;
+    // How many characters the field's column holds (text(n)); 0 for no limit.
+    int fieldCapacity() const;
     Dataset* boundDataset() const; // nullptr while unbound
 
     QObject* m_context = nullptr; // the control, for the connections' lifetime
@@ -81,6 +84,26 @@ protected:
 private:
     void applyTabWidth();
     int m_tabChars = 4;
+};
+
+// Keeps a text field within the characters its column holds: typing stops at the limit, and a
+// paste that would go beyond it is refused whole, never cut, with a note at the field. A text
+// set by the program (a value chosen from a list) stays whole; storing it then fails with the
+// field's own error.
+class TextCapacity : public QValidator {
+    Q_OBJECT
+public:
+    // Attaches itself to the field; a field has one.
+    static TextCapacity* of(QLineEdit* field);
+    // 0: no limit.
+    void setMaximum(int characters);
+    int maximum() const { return m_maximum; }
+    State validate(QString& input, int& pos) const override;
+
+private:
+    explicit TextCapacity(QLineEdit* field);
+    void rejected(QLineEdit* field);
+    int m_maximum = 0;
 };
 
 // A one-line text field.

@@ -1,16 +1,8 @@
 #include "printing/dataconnection.h"
 
 #include "data/dataset.h"
+#include "lists/memotext.h"
 #include "printing/reporterror.h"
-
-namespace {
-// Texts written on Windows carry CR LF; the memos show plain line feeds.
-QString memoText(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-} // namespace
 
 DataConnection::DataConnection(const QString& name, Dataset& dataset)
     : m_name(name), m_dataset(dataset) {}

@@ -1,11 +1,11 @@
 #include "projects/projecteditor.h"
 
-#include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
 #include "lists/donebar.h"
 #include "masterdata/datefield.h"
+#include "masterdata/entryform.h"
 #include "masterdata/lookupfield.h"
 #include "platform/clock.h"
 #include "platform/guarded.h"
@@ -24,38 +24,16 @@ namespace {
 constexpr int ClientWidth = 745;
 constexpr int ClientHeight = 497;
 
-template <typename W> W* named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QFrame* panel(QWidget* parent, const char* name) {
-    auto* frame = named<QFrame>(parent, name);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* caption = new QLabel(text, parent);
-    caption->setTextFormat(Qt::PlainText);
-    return caption;
-}
+using EntryForm::label;
+using EntryForm::named;
+using EntryForm::panel;
 
 // An empty date field leaves its column as it is; a text that is no date stops the save.
 void storeDate(Dataset& projects, const QString& column, const QString& text) {
     if (text.isEmpty())
         return;
-    const auto date = DateTimeValue::parseShortDate(text);
-    if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(text));
-    projects.fieldByName(column).setAsDateTime(DateTimeValue::fromDate(*date));
-}
-
-QString dateText(Dataset& projects, const QString& column) {
-    Field field = projects.fieldByName(column);
-    return field.isNull() ? QString() : DateTimeValue::shortDateText(field.asDateTime());
+    const QDate date = EntryForm::readDate(text, QStringLiteral("'%1' ist kein gültiges Datum."));
+    projects.fieldByName(column).setAsDateTime(DateTimeValue::fromDate(date));
 }
 
 } // namespace
@@ -218,9 +196,9 @@ void TForm3::newProject() {
 void TForm3::editProject() {
     Dataset& projects = m_dm.Projekte;
     projects.edit();
-    Zeitvon->setText(dateText(projects, QStringLiteral("Von")));
-    ZeitBis->setText(dateText(projects, QStringLiteral("Bis")));
-    PRErledigt->setText(dateText(projects, QStringLiteral("Erledigt")));
+    Zeitvon->setText(EntryForm::dateText(projects, QStringLiteral("Von")));
+    ZeitBis->setText(EntryForm::dateText(projects, QStringLiteral("Bis")));
+    PRErledigt->setText(EntryForm::dateText(projects, QStringLiteral("Erledigt")));
     PrerledigtP->reload();
     setWindowTitle(QStringLiteral("Projekt bearbeiten"));
     showOverMainWindow();

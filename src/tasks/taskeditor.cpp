@@ -1,12 +1,12 @@
 #include "tasks/taskeditor.h"
 
-#include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
 #include "lists/donebar.h"
 #include "masterdata/datefield.h"
 #include "masterdata/entryfocus.h"
+#include "masterdata/entryform.h"
 #include "masterdata/lookupfield.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
@@ -32,39 +32,18 @@ constexpr int DateWidth = 112;
 constexpr int PercentWidth = 47;
 constexpr int BarWidth = 90;
 
-template <typename W> W* named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using EntryForm::named;
+using EntryForm::panel;
 
-QFrame* panel(QWidget* parent, const char* name) {
-    auto* frame = named<QFrame>(parent, name);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
+// All captions of the task editor are bold.
 QLabel* label(QWidget* parent, const QString& text) {
-    auto* caption = new QLabel(text, parent);
-    caption->setTextFormat(Qt::PlainText);
-    QFont bold = caption->font();
-    bold.setBold(true);
-    caption->setFont(bold);
-    return caption;
-}
-
-QString dateText(Dataset& data, const QString& column) {
-    Field field = data.fieldByName(column);
-    return field.isNull() ? QString() : DateTimeValue::shortDateText(field.asDateTime());
+    return EntryForm::label(parent, text, EntryForm::Weight::Bold);
 }
 
 // The date a field's text denotes; a text that is no date stops the save.
 double dateOf(const QString& text) {
-    const auto date = DateTimeValue::parseShortDate(text);
-    if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
-    return DateTimeValue::fromDate(*date);
+    return DateTimeValue::fromDate(
+        EntryForm::readDate(text, QStringLiteral("'%1' ist kein gültiges Datum")));
 }
 
 void storeDate(Dataset& tasks, const QString& column, const QString& text) {
@@ -73,13 +52,6 @@ void storeDate(Dataset& tasks, const QString& column, const QString& text) {
         field.clear();
     else
         field.setAsDateTime(dateOf(text));
-}
-
-std::optional<double> optionalDate(Dataset& data, const QString& column) {
-    Field field = data.fieldByName(column);
-    if (field.isNull())
-        return std::nullopt;
-    return field.asDateTime();
 }
 
 // Each distinct non-empty text of the column once, in the dataset's order.
@@ -116,8 +88,8 @@ TaskProject TaskProject::fromCurrentRow(Dataset& projects) {
         return project;
     project.nr = projects.fieldByName(QStringLiteral("Nr")).asInteger();
     project.title = projects.fieldByName(QStringLiteral("Bezeichnung")).asString();
-    project.from = optionalDate(projects, QStringLiteral("Von"));
-    project.to = optionalDate(projects, QStringLiteral("Bis"));
+    project.from = EntryForm::storedDate(projects, QStringLiteral("Von"));
+    project.to = EntryForm::storedDate(projects, QStringLiteral("Bis"));
     return project;
 }
 
@@ -150,7 +122,6 @@ void TForm5::buildWindow() {
     const auto textField = [&](BoundLineEdit* field) {
         field->setMaximumWidth(TextWidth);
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        field->setMaxLength(255);
     };
 
     ABezeichnung = named<BoundLineEdit>(fields, "ABezeichnung");
@@ -161,16 +132,13 @@ void TForm5::buildWindow() {
 
     APrio = named<LookupField>(fields, "APrio");
     APrio->setFixedWidth(ChoiceWidth);
-    APrio->lineEdit()->setMaxLength(255);
     APrio->bind(source, QStringLiteral("APrioBez"));
     APrio->setMasterRule(m_dm.Prioquery, QStringLiteral("Prio"),
                          {MasterRefresh::Reopen, {}, {}, {}});
     addRow(QStringLiteral("Priorität:"), APrio);
 
-    // The column holds 50 characters: a longer name could never be stored.
     ADelegiert = named<LookupField>(fields, "ADelegiert");
     ADelegiert->setFixedWidth(ChoiceWidth);
-    ADelegiert->lineEdit()->setMaxLength(50);
     ADelegiert->bind(source, QStringLiteral("ADelegiert"));
     ADelegiert->setMasterRule(m_dm.Verantw, QStringLiteral("Bezeichnung"),
                               {MasterRefresh::OpenIfClosed, {}, {}, {}});
@@ -258,12 +226,6 @@ void TForm5::setRemarkTabWidth(int chars) {
     ABeschreibung->setTabWidthChars(chars);
 }
 
-QString TForm5::captionFor(const QString& projectTitle) {
-    QString title = projectTitle;
-    title.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("Aufgabe zu Projekt: '") + title + QLatin1Char('\'');
-}
-
 void TForm5::newTask(const TaskProject& project) {
     Dataset& tasks = m_dm.Aufgaben;
     QScopedValueRollback<bool> opening(m_opening, true);
@@ -293,10 +255,10 @@ void TForm5::editTask(const TaskProject& project) {
     tasks.edit();
     try {
         AerledigtP->reload();
-        AVon->setText(dateText(tasks, QStringLiteral("AVon")));
-        ABis->setText(dateText(tasks, QStringLiteral("ABis")));
-        AWV->setText(dateText(tasks, QStringLiteral("AWV")));
-        AErledigt->setText(dateText(tasks, QStringLiteral("AErledigt")));
+        AVon->setText(EntryForm::dateText(tasks, QStringLiteral("AVon")));
+        ABis->setText(EntryForm::dateText(tasks, QStringLiteral("ABis")));
+        AWV->setText(EntryForm::dateText(tasks, QStringLiteral("AWV")));
+        AErledigt->setText(EntryForm::dateText(tasks, QStringLiteral("AErledigt")));
     } catch (...) {
         tasks.cancel();
         throw;
@@ -308,7 +270,8 @@ void TForm5::open(const TaskProject& project) {
     m_project = project;
     m_percentageChanged = false;
     AdvProgressBar1->setValue(AerledigtP->value());
-    setWindowTitle(captionFor(project.title));
+    setWindowTitle(
+        EntryForm::projectCaption(QStringLiteral("Aufgabe zu Projekt: "), project.title));
     showOverMainWindow();
     ABezeichnung->setFocus(Qt::OtherFocusReason);
 }

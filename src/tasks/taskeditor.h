@@ -40,9 +40,6 @@ public:
     // Shows the editor on the current row of Aufgaben, which must hold one.
     void editTask(const TaskProject& project);
 
-    // The caption for a task of the project titled so: inner single quotes doubled.
-    static QString captionFor(const QString& projectTitle);
-
     // Runs at every showing: both choice lists from their master datasets as they are open now.
     void FormShow() override;
     void save() override;   // AdvGlowButton2, Ctrl+S

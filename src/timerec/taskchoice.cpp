@@ -50,10 +50,23 @@ int TaskChoice::chosenKey() const {
     return currentIndex() < 0 ? 0 : currentData().toInt();
 }
 
+void TaskChoice::setOutsideTitle(std::function<QString(int key)> title) {
+    m_outsideTitle = std::move(title);
+}
+
+QString TaskChoice::shownText() const {
+    return currentIndex() < 0 ? placeholderText() : currentText();
+}
+
 void TaskChoice::load() {
     QScopedValueRollback<bool> loading(m_loading, true);
     const int key = fieldIsNull() ? 0 : fieldText().toInt();
-    setCurrentIndex(key == 0 ? -1 : findData(key));
+    const int index = key == 0 ? -1 : findData(key);
+    // Looked up only while shown: the hidden editor follows every row of the time list.
+    const bool outside = index < 0 && key != 0 && m_outsideTitle && isVisible();
+    // Set before the row: emptying it while no row is chosen would choose the first one.
+    setPlaceholderText(outside ? m_outsideTitle(key) : QString());
+    setCurrentIndex(index);
 }
 
 void TaskChoice::choose(int index) {

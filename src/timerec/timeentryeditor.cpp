@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
 #include "masterdata/entryfocus.h"
+#include "masterdata/entryform.h"
 #include "masterdata/lookupfield.h"
 #include "platform/clock.h"
 #include "platform/guarded.h"
@@ -12,6 +13,7 @@
 #include "timerec/periodfields.h"
 #include "timerec/taskchoice.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,43 +27,28 @@ namespace {
 constexpr int ClientWidth = 560;
 constexpr int ClientHeight = 430;
 
-template <typename W> W* named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* caption = new QLabel(text, parent);
-    caption->setTextFormat(Qt::PlainText);
-    return caption;
-}
-
-std::optional<double> dateOf(Dataset& data, const QString& column) {
-    Field field = data.fieldByName(column);
-    if (field.isNull())
-        return std::nullopt;
-    return field.asDateTime();
-}
+using EntryForm::label;
+using EntryForm::named;
+using EntryForm::storedDate;
 
 QDate readDate(const QString& text) {
-    const auto date = DateTimeValue::parseShortDate(text);
-    if (!date)
-        throw DataError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(text));
-    return *date;
+    return EntryForm::readDate(text, QStringLiteral("'%1' ist kein gültiges Datum."));
 }
 
-// "Zeiterfassung zu Projekt: 'Titel'", a quote inside the title doubled.
+QString openTasksOf(int project) {
+    return QStringLiteral("Select * From Aufgaben where AProjectnr=") + QString::number(project) +
+           QStringLiteral(" and aerledigt is null");
+}
+
 QString captionFor(const QString& projectTitle) {
-    QString title = projectTitle;
-    title.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Zeiterfassung zu Projekt: '") + title + QLatin1Char('\'');
+    return EntryForm::projectCaption(QStringLiteral("Zeiterfassung zu Projekt: "), projectTitle);
 }
 
 } // namespace
 
 TForm6::TForm6(Tdm& dm, QWidget* mainWindow)
-    : EntryDialog(mainWindow, "AdvGlowButton2", "AdvGlowButton1"), m_dm(dm), m_totals(dm) {
+    : EntryDialog(mainWindow, "AdvGlowButton2", "AdvGlowButton1"), m_dm(dm), m_totals(dm),
+      m_taskChoices(dm.ADOConnection1, QStringLiteral("Zeitaufgaben")) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Zeiterfassung"));
     buildWindow();
@@ -74,9 +61,7 @@ void TForm6::buildWindow() {
     outer->setContentsMargins(8, 8, 8, 8);
     outer->setSpacing(8);
 
-    auto* panel = named<QFrame>(this, "AdvPanel1");
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Raised);
+    QFrame* panel = EntryForm::panel(this, "AdvPanel1");
     outer->addWidget(panel, 1);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 8, 8, 8);
@@ -90,8 +75,9 @@ void TForm6::buildWindow() {
     grid->addWidget(DBLUEdit1, 0, 1, 1, 4);
 
     DBLookupComboBox1 = named<TaskChoice>(panel, "DBLookupComboBox1");
-    DBLookupComboBox1->setList(m_dm.Aufgaben, QStringLiteral("Anr"),
+    DBLookupComboBox1->setList(m_taskChoices, QStringLiteral("Anr"),
                                QStringLiteral("ABezeichnung"));
+    DBLookupComboBox1->setOutsideTitle([this](int anr) { return outsideTaskTitle(anr); });
     DBLookupComboBox1->bind(source, QStringLiteral("AID"));
     AdvGlowButton3 = named<QToolButton>(panel, "AdvGlowButton3");
     AdvGlowButton3->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
@@ -143,17 +129,21 @@ void TForm6::buildWindow() {
 
     outer->addLayout(buttonRow());
 
-    const auto recompute = [this] { runGuarded([this] { DatumVonExit(); }); };
+    const auto judge = [this] { runGuarded([this] { DatumVonExit(); }); };
+    const auto changed = [this] {
+        if (!m_filling)
+            m_periodUnjudged = true;
+    };
     for (PeriodDateField* date : {DatumVon, DatumBis}) {
-        connect(date, &PeriodDateField::left, this, recompute);
-        connect(date, &QLineEdit::textChanged, this, [this] {
-            if (!m_filling)
-                m_datePending = true;
-        });
+        connect(date, &PeriodDateField::left, this, judge);
+        connect(date, &QLineEdit::textChanged, this, changed);
     }
     for (PeriodTimeField* time : {AdvDateTimePicker1, AdvDateTimePicker2}) {
-        connect(time, &PeriodTimeField::left, this, recompute);
-        connect(time, &QTimeEdit::timeChanged, this, recompute);
+        connect(time, &PeriodTimeField::left, this, judge);
+        connect(time, &QTimeEdit::timeChanged, this, [this, changed] {
+            changed();
+            runGuarded([this] { followPeriod(); });
+        });
     }
     connect(AdvGlowButton3, &QToolButton::clicked, this,
             [this] { runGuarded([this] { AdvGlowButton3Click(); }); });
@@ -184,14 +174,10 @@ void TForm6::newEntry() {
     const QString title = projects.fieldByName(QStringLiteral("Bezeichnung")).asString();
 
     // The open tasks of the project are what a new entry may be booked on.
-    Dataset& tasks = m_dm.Aufgaben;
-    tasks.close();
-    tasks.setSql(QStringLiteral("Select * From Aufgaben where AProjectnr=") + QString::number(nr) +
-                 QStringLiteral(" and aerledigt is null"));
-    tasks.open();
+    loadTaskChoices({openTasksOf(nr)});
     m_removedTask = 0;
     m_openedTask = 0;
-    m_datePending = false;
+    m_periodUnjudged = false;
     setWindowTitle(captionFor(title));
 
     Dataset& times = m_dm.Time;
@@ -214,8 +200,13 @@ void TForm6::editEntry() {
     Dataset& times = m_dm.Time;
     if (!times.active() || times.isEmpty())
         return;
+    // The tasks the task list holds now are the choice, in its order.
+    loadTaskChoices(
+        m_dm.Aufgaben.active()
+            ? m_dm.Aufgaben.sql()
+            : QStringList{openTasksOf(times.fieldByName(QStringLiteral("PRID")).asInteger())});
     m_removedTask = 0;
-    m_datePending = false;
+    m_periodUnjudged = false;
     times.edit();
     Field task = times.fieldByName(QStringLiteral("AID"));
     m_openedTask = task.isNull() ? 0 : task.asInteger();
@@ -224,22 +215,50 @@ void TForm6::editEntry() {
             captionFor(m_dm.Projekte.fieldByName(QStringLiteral("Bezeichnung")).asString()));
     fillPeriod();
     showOverMainWindow();
+    // Shown now, a task outside the choice can be named.
+    DBLookupComboBox1->reload();
     DBLUEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The choice has a dataset of its own: the task list behind the editor keeps its rows.
+void TForm6::loadTaskChoices(const QStringList& sql) {
+    m_taskChoices.close();
+    m_taskChoices.setSql(sql);
+    m_taskChoices.open();
+}
+
+QString TForm6::outsideTaskTitle(int anr) {
+    Dataset& times = m_dm.Time;
+    if (!times.active() || (times.recNo() < 0 && times.state() != Dataset::State::Insert))
+        return {};
+    try {
+        QString title = times.fieldByName(QStringLiteral("ABezeichnung")).asString();
+        Dataset task(m_dm.ADOConnection1, QStringLiteral("ZeitAufgabe"));
+        task.setSql(QStringLiteral("Select * From Aufgaben where Anr=") + QString::number(anr));
+        task.open();
+        if (task.isEmpty())
+            return title.isEmpty() ? QStringLiteral("(gelöscht)")
+                                   : title + QStringLiteral(" (gelöscht)");
+        if (title.isEmpty())
+            title = task.fieldByName(QStringLiteral("ABezeichnung")).asString();
+        if (!task.fieldByName(QStringLiteral("AErledigt")).isNull())
+            title += QStringLiteral(" (erledigt)");
+        return title;
+    } catch (const DataError&) {
+        // Only a hint in the choice: an unreadable task shows no title.
+        return {};
+    }
 }
 
 // The stored period as it is: the effort is not recomputed while the fields are filled.
 void TForm6::fillPeriod() {
     QScopedValueRollback<bool> filling(m_filling, true);
     Dataset& times = m_dm.Time;
-    const auto dateText = [&](const QString& column) {
-        const auto value = dateOf(times, column);
-        return value ? DateTimeValue::shortDateText(*value) : QString();
-    };
-    DatumVon->setText(dateText(QStringLiteral("VonDatum")));
-    DatumBis->setText(dateText(QStringLiteral("BisDatum")));
-    AdvDateTimePicker1->setDayFraction(dateOf(times, QStringLiteral("VonUhrzeit")).value_or(0));
-    AdvDateTimePicker2->setDayFraction(dateOf(times, QStringLiteral("BisUhrzeit")).value_or(0));
-    const auto effort = dateOf(times, QStringLiteral("Aufwand"));
+    DatumVon->setText(EntryForm::dateText(times, QStringLiteral("VonDatum")));
+    DatumBis->setText(EntryForm::dateText(times, QStringLiteral("BisDatum")));
+    AdvDateTimePicker1->setDayFraction(storedDate(times, QStringLiteral("VonUhrzeit")).value_or(0));
+    AdvDateTimePicker2->setDayFraction(storedDate(times, QStringLiteral("BisUhrzeit")).value_or(0));
+    const auto effort = storedDate(times, QStringLiteral("Aufwand"));
     showEffort(effort ? showtime(*effort) : QStringLiteral("00:00"));
 }
 
@@ -255,9 +274,18 @@ void TForm6::AdvGlowButton3Click() {
 }
 
 void TForm6::DatumVonExit() {
+    recomputeEffort(true);
+}
+
+void TForm6::followPeriod() {
+    recomputeEffort(false);
+}
+
+void TForm6::recomputeEffort(bool judge) {
     if (m_filling)
         return;
-    m_datePending = false;
+    if (judge)
+        m_periodUnjudged = false;
     // Either date missing, or a text that is no date (the date rule deals with it): the effort
     // stays as it is.
     if (DatumVon->text().isEmpty() || DatumBis->text().isEmpty())
@@ -274,19 +302,31 @@ void TForm6::DatumVonExit() {
     Dataset& times = m_dm.Time;
     const bool editing =
         times.state() == Dataset::State::Edit || times.state() == Dataset::State::Insert;
-    if (difference >= 0 || endTime == 0) {
+    Field effort = times.fieldByName(QStringLiteral("Aufwand"));
+    if (difference >= 0) {
         if (editing)
-            times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(difference);
+            effort.setAsDateTime(difference);
         showEffort(showtime(difference));
         return;
     }
+    // The end time is not given yet: no effort so far, rather than a negative one.
+    if (endTime == 0) {
+        if (editing)
+            effort.clear();
+        showEffort(QStringLiteral("00:00"));
+        return;
+    }
+    if (editing)
+        effort.setAsDateTime(0);
+    showEffort(QStringLiteral("00:00"));
+    // A time still being typed or spun passes through such values: only a period the user has
+    // finished with is an error.
+    if (!judge)
+        return;
     MessageDialogs::instance().error(
         QStringLiteral("Fehler!"),
         QStringLiteral("Das Ende des eingegebenen Zeitraums kann nicht vor dem Begin sein!"));
     EntryFocus::regainWindow(this);
-    if (editing)
-        times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(0);
-    showEffort(QStringLiteral("00:00"));
 }
 
 TForm6::TaskPeriod TForm6::chosenTask(int anr) {
@@ -294,11 +334,11 @@ TForm6::TaskPeriod TForm6::chosenTask(int anr) {
     const auto read = [&](Dataset& tasks) {
         task.found = true;
         task.title = tasks.fieldByName(QStringLiteral("ABezeichnung")).asString();
-        task.von = dateOf(tasks, QStringLiteral("AVon"));
-        task.bis = dateOf(tasks, QStringLiteral("ABis"));
+        task.von = storedDate(tasks, QStringLiteral("AVon"));
+        task.bis = storedDate(tasks, QStringLiteral("ABis"));
     };
     // The task choice stands on the chosen task.
-    Dataset& tasks = m_dm.Aufgaben;
+    Dataset& tasks = m_taskChoices;
     if (tasks.active()) {
         const int key = tasks.fieldIndex(QStringLiteral("Anr"));
         for (int row = 0; key >= 0 && row < tasks.recordCount(); ++row) {
@@ -334,8 +374,8 @@ bool TForm6::storeEntry() {
     // A total that failed after the entry was stored: saving again stores it and the totals.
     if (times.state() == Dataset::State::Browse)
         times.edit();
-    // Saved straight from a changed date field: the effort must belong to the period stored.
-    if (m_datePending)
+    // Saved straight from a changed period field: the effort must belong to the period stored.
+    if (m_periodUnjudged)
         DatumVonExit();
 
     Field taskField = times.fieldByName(QStringLiteral("AID"));
@@ -347,8 +387,8 @@ bool TForm6::storeEntry() {
         limitVon = task.von;
         limitBis = task.bis;
     } else if (m_dm.Projekte.active() && m_dm.Projekte.recNo() >= 0) {
-        limitVon = dateOf(m_dm.Projekte, QStringLiteral("Von"));
-        limitBis = dateOf(m_dm.Projekte, QStringLiteral("Bis"));
+        limitVon = storedDate(m_dm.Projekte, QStringLiteral("Von"));
+        limitBis = storedDate(m_dm.Projekte, QStringLiteral("Bis"));
     }
     const QString title = QStringLiteral("Projektfehler!");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/dataset.h"
 #include "masterdata/entrydialog.h"
 #include "timerec/efforttotals.h"
 
@@ -29,8 +30,10 @@ public:
     // A new entry of the open project (the current row of Projekte): its open tasks become the
     // task choice, a row is appended to Time and the period starts today without times.
     void newEntry();
-    // The current entry of Time, as stored; the task choice stays as it was loaded.
+    // The current entry of Time, as stored; the tasks the task list holds are the choice.
     void editEntry();
+    // The tasks offered in "Zur Aufgabe:", a dataset of the editor's own.
+    Dataset& taskChoices() { return m_taskChoices; }
 
     // The rule the editor runs after every save; the time list's deletion runs it too.
     EffortTotals& effortTotals() { return m_totals; }
@@ -46,9 +49,11 @@ public:
     void AdvGlowButton2Click() { save(); }
     void AdvGlowButton1Click() { cancel(); }
     void AdvGlowButton3Click(); // removes the task from the entry
-    // Recomputes the effort from the period; runs on leaving a date or time field and on every
-    // change of a time.
+    // Recomputes the effort from the period when a date or time field is left (and on saving a
+    // period changed since): an end before the start with an end time set is an error then.
     void DatumVonExit();
+    // Every step of a time field: the effort shown follows, without judging the period yet.
+    void followPeriod();
 
 private:
     struct TaskPeriod {
@@ -61,7 +66,11 @@ private:
     void buildWindow();
     void setTabOrder();
     void showEffort(const QString& text);
+    void recomputeEffort(bool judge);
     void fillPeriod();
+    void loadTaskChoices(const QStringList& sql);
+    // The entry's task, done or deleted since, as the choice names it.
+    QString outsideTaskTitle(int anr);
     TaskPeriod chosenTask(int anr);
     // Asks when the date lies outside the limit; false when the user keeps the dialog open.
     bool periodAccepted(const QString& title, const QString& firstLine, PeriodDateField* field);
@@ -69,11 +78,12 @@ private:
 
     Tdm& m_dm;
     EffortTotals m_totals;
+    Dataset m_taskChoices;
     int m_removedTask = 0;
     int m_openedTask = 0; // the entry's task when it was opened: moving it away fixes both totals
     bool m_filling = false;
-    // A date typed or picked that no recomputation has seen yet (the field not left).
-    bool m_datePending = false;
+    // A date or time changed since the period was last judged (its field not left yet).
+    bool m_periodUnjudged = false;
 
     BoundLineEdit* DBLUEdit1 = nullptr;
     TaskChoice* DBLookupComboBox1 = nullptr;

@@ -4,6 +4,7 @@
 #include "app/pagetoolbar.h"
 #include "app/projectdetailspage.h"
 #include "appfixture.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
@@ -85,6 +86,7 @@ private slots:
     void closingTheProject();
     void detailsShowTheCurrentProject_data();
     void detailsShowTheCurrentProject();
+    void amountsOfAnOlderFileShowAsBefore();
     void filesPageCreatesTheFolder_data();
     void filesPageCreatesTheFolder();
     void editorTakesAllInput_data();
@@ -626,6 +628,36 @@ void NavigationTest::detailsShowTheCurrentProject() {
     s.window().projectList()->BTN_OpenPRClick();
     QCOMPARE(s.caption(), QStringLiteral("Orbenta - Jahresabschluss"));
     QCOMPARE(valueOf(page, label), closing);
+}
+
+// A file that an older version wrote, its amounts counted in ten-thousandths, shows the same
+// amounts in the list and on the details page.
+void NavigationTest::amountsOfAnOlderFileShowAsBefore() {
+    Started s;
+    s.keys = writeFixture(s.env);
+    {
+        Connection older;
+        older.setConnectionString(Tdm::connectionStringFor(s.env.databaseFolder()));
+        older.open();
+        for (const char* column : {"Budget", "benBudget", "Pauschalpreis"})
+            older.execute(
+                QString("update Projects set %1 = cast(round(%1 * 10000) as integer)").arg(column));
+        older.execute("PRAGMA user_version=2");
+    }
+    QVERIFY(s.launch());
+
+    QAbstractItemModel* list = s.window().projectList()->grid()->model();
+    int budget = 0;
+    while (budget < list->columnCount() &&
+           list->headerData(budget, Qt::Horizontal).toString() != "Gen. Budget")
+        ++budget;
+    QCOMPARE(list->index(0, budget).data().toString(), QString("1500,5"));
+
+    QWidget* page = s.window().detailsPage();
+    s.window().projectList()->BTN_OpenPRClick();
+    QCOMPARE(valueOf(page, "Budget:"), QString("1500,5"));
+    QCOMPARE(valueOf(page, "verbrauchtes Budget:"), QString("300"));
+    QCOMPARE(valueOf(page, "Pauschalpreis:"), QString("999,99"));
 }
 
 void NavigationTest::filesPageCreatesTheFolder_data() {

@@ -1,3 +1,4 @@
+#include "data/currency.h"
 #include "data/schema.h"
 #include "datafixture.h"
 
@@ -61,6 +62,8 @@ class TestSchema : public QObject {
 private Q_SLOTS:
     void newDatabaseOpensInAnyTool();
     void firstDatabaseIsUpgraded();
+    void amountsAreWrittenAsPlainNumbers();
+    void olderAmountsBecomePlainNumbers();
     void newerDatabaseIsRefused();
 };
 
@@ -141,6 +144,90 @@ void TestSchema::firstDatabaseIsUpgraded() {
         PlainSqlite other(fresh.env.databaseFile());
         QCOMPARE(plain.value(columns), other.value(columns));
     }
+}
+
+// Another tool reads the program's amounts as the numbers they are, and the program reads
+// another tool's numbers as the amounts they are, the same before and after a re-read.
+void TestSchema::amountsAreWrittenAsPlainNumbers() {
+    DataFixture db;
+    Dataset projects(db.connection, "Projekte");
+    projects.setSql("Select * From Projects order by Nr");
+    projects.open();
+    projects.append();
+    projects.fieldByName("Budget").setAsString("24.000");
+    projects.fieldByName("benBudget").setAsString("1500,55");
+    projects.fieldByName("Pauschalpreis").setAsString("-0,0001");
+    projects.post();
+    const auto shown = [&] {
+        return QStringList{projects.fieldByName("Budget").asString(),
+                           projects.fieldByName("benBudget").asString(),
+                           projects.fieldByName("Pauschalpreis").asString()};
+    };
+    QCOMPARE(shown(), QStringList({"24000", "1500,55", "-0,0001"}));
+    {
+        PlainSqlite plain(db.env.databaseFile());
+        QCOMPARE(plain.value("select typeof(Budget) || ' ' || Budget || ' ' || benBudget || ' ' "
+                             "|| Pauschalpreis from Projects"),
+                 QString("integer 24000 1500.55 -0.0001"));
+        plain.exec("insert into Projects (Budget) values (1500)");
+    }
+    projects.close();
+    projects.open();
+    QCOMPARE(shown(), QStringList({"24000", "1500,55", "-0,0001"}));
+    projects.last();
+    QCOMPARE(projects.fieldByName("Budget").asString(), QString("1500"));
+    QCOMPARE(projects.fieldByName("Budget").asCurrency(), Currency::fromScaled(15000000));
+}
+
+// Amounts that an older program stored as ten-thousandths show as before, and SQLite alone
+// reads, compares and sums them as the numbers they are.
+void TestSchema::olderAmountsBecomePlainNumbers() {
+    TestEnvironment env;
+    {
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    {
+        PlainSqlite old(env.databaseFile());
+        old.exec("BEGIN;\n" + schemaSql() + "\nPRAGMA user_version=2;\nCOMMIT;");
+        // 24.000; 1.500,5; 999,99; -0,25; none; a hand-made REAL, read rounded to a whole count;
+        // a text, read as the amount it writes.
+        old.exec("insert into Projects (Nr, Budget, benBudget, Pauschalpreis) values "
+                 "(1, 240000000, 15005000, 9999900), (2, -2500, null, 15000.4), "
+                 "(3, 15005000, '1.234,5', 0)");
+    }
+
+    Connection connection;
+    connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+    connection.open();
+    Dataset projects(connection, "Projekte");
+    projects.setSql("Select * From Projects order by Nr");
+    projects.open();
+    QStringList shown;
+    Currency budgets;
+    for (projects.first(); !projects.eof(); projects.next()) {
+        for (const char* field : {"Budget", "benBudget", "Pauschalpreis"})
+            shown << projects.fieldByName(field).asString();
+        budgets = budgets + projects.fieldByName("Budget").asCurrency();
+    }
+    QCOMPARE(shown, QStringList({"24000", "1500,5", "999,99", "-0,25", "", "1,5", "1500,5",
+                                 "1234,5", "0"}));
+    projects.close();
+    connection.close();
+
+    PlainSqlite plain(env.databaseFile());
+    QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion));
+    QCOMPARE(plain.column("select typeof(Budget) || ' ' || Budget from Projects order by Nr"),
+             QStringList({"integer 24000", "real -0.25", "real 1500.5"}));
+    QCOMPARE(plain.column("select ifnull(benBudget, '-') from Projects order by Nr"),
+             QStringList({"1500.5", "-", "1.234,5"}));
+    QCOMPARE(plain.column("select Pauschalpreis from Projects order by Nr"),
+             QStringList({"999.99", "1.5", "0"}));
+    QCOMPARE(plain.column("select Nr from Projects where Budget > 1000 order by Nr"),
+             QStringList({"1", "3"}));
+    QCOMPARE(plain.column("select Nr from Projects where Budget > 30000"), QStringList());
+    QCOMPARE(budgets.toText(), QString("25500,25"));
+    QCOMPARE(plain.value("select sum(Budget) from Projects").replace('.', ','), budgets.toText());
 }
 
 // A database of a newer program is refused and left as it is.

@@ -22,14 +22,20 @@ void TestStoredValues::readOrReported_data() {
     const QString noNumber = "Der Wert »%1« im Feld »%2« ist keine gültige Zahl.";
 
     QTest::newRow("amount") << "Budget"
-                            << "15000"
-                            << "1,5";
+                            << "1500"
+                            << "1500";
     QTest::newRow("amount as REAL") << "Budget"
-                                    << "cast(15000 as real) + 0.4"
-                                    << "1,5";
+                                    << "1500.5"
+                                    << "1500,5";
+    QTest::newRow("amount with more places") << "Budget"
+                                             << "0.123456"
+                                             << "0,1235";
     QTest::newRow("amount as text") << "Budget"
                                     << "'1.234,5'"
                                     << "1234,5";
+    QTest::newRow("amount beyond the range")
+        << "Budget"
+        << "922337203685478" << noAmount.arg("922337203685478", "Budget");
     QTest::newRow("amount 1e300") << "Budget"
                                   << "1e300" << noAmount.arg("1e+300", "Budget");
     QTest::newRow("amount -1e300") << "Pauschalpreis"
@@ -98,7 +104,7 @@ void TestStoredValues::readOrReported() {
 void TestStoredValues::refreshReports() {
     DataFixture db;
     db.connection.execute(
-        QString("insert into Projects (Bezeichnung, Budget) values ('Altbau', 15000)"));
+        QString("insert into Projects (Bezeichnung, Budget) values ('Altbau', 1.5)"));
     Dataset projects(db.connection, "Projekte");
     projects.setSql("Select * From Projects");
     projects.open();

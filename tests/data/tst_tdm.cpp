@@ -164,7 +164,7 @@ void TestTdm::displayTexts() {
             .arg(day)
             .arg(QString::number((8 * 60 + 30) / 1440.0, 'g', 17), at));
     m.tdm.ADOConnection1.execute(
-        QString("insert into Projects (Von, Erledigt, Budget, Archiv) values (%1, %2, 12345000, 0)")
+        QString("insert into Projects (Von, Erledigt, Budget, Archiv) values (%1, %2, 1234.5, 0)")
             .arg(day)
             .arg(at));
     m.tdm.Time.open();

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void currencyExact();
     void storedReal_data();
     void storedReal();
+    void storedForm_data();
+    void storedForm();
 };
 
 void TestValues::initTestCase() {
@@ -324,19 +326,18 @@ void TestValues::currencyExact() {
     QCOMPARE(Currency::fromDouble(NaN).scaled(), 0);
 }
 
-// REALs another tool wrote into a currency column: within the range they are the count of
-// ten-thousandths, beyond it they are no amount at all.
+// Numbers in a currency column, as the program or another tool wrote them: rounded to four
+// places, and beyond the range no amount at all.
 void TestValues::storedReal_data() {
     QTest::addColumn<double>("real");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<qint64>("scaled");
-    QTest::newRow("whole count") << 15000.0 << true << qint64(15000);
-    QTest::newRow("rounded to a whole count") << -2.5 << true << qint64(-3);
-    QTest::newRow("largest below 2^63")
-        << 9223372036854774784.0 << true << qint64(9223372036854774784);
-    QTest::newRow("smallest") << -9223372036854775808.0 << true
-                              << std::numeric_limits<qint64>::min();
-    QTest::newRow("2^63") << 9223372036854775808.0 << false << qint64(0);
+    QTest::newRow("whole") << 1500.0 << true << qint64(15000000);
+    QTest::newRow("cents") << 1500.5 << true << qint64(15005000);
+    QTest::newRow("rounded to four places") << 0.123456 << true << qint64(1235);
+    QTest::newRow("half away from zero") << -2.00005 << true << qint64(-20001);
+    QTest::newRow("largest") << 922337203685477.5 << true << qint64(9223372036854775000);
+    QTest::newRow("beyond the range") << 922337203685477.625 << false << qint64(0);
     QTest::newRow("1e300") << 1e300 << false << qint64(0);
     QTest::newRow("-1e300") << -1e300 << false << qint64(0);
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0);
@@ -351,6 +352,34 @@ void TestValues::storedReal() {
     QCOMPARE(value.has_value(), valid);
     if (valid)
         QCOMPARE(value->scaled(), scaled);
+}
+
+// What the file holds reads back as the very amount: whole amounts over the whole range, others
+// up to 15 significant digits; the rest is refused before it is written.
+void TestValues::storedForm_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("storable");
+    QTest::newRow("smallest place") << "0,0001" << true;
+    QTest::newRow("negative") << "-12,34" << true;
+    QTest::newRow("15 digits") << "99.999.999.999,9999" << true;
+    QTest::newRow("-15 digits") << "-99.999.999.999,9999" << true;
+    QTest::newRow("largest whole") << "922.337.203.685.477" << true;
+    QTest::newRow("smallest whole") << "-922.337.203.685.477" << true;
+    QTest::newRow("18 digits") << "12.345.678.901.234,5678" << false;
+    QTest::newRow("largest") << "922.337.203.685.477,5807" << false;
+}
+
+void TestValues::storedForm() {
+    QFETCH(QString, amount);
+    QFETCH(bool, storable);
+    const auto value = Currency::fromText(amount);
+    QVERIFY(value);
+    QCOMPARE(value->isStorable(), storable);
+    if (!storable)
+        return;
+    const auto read = value->isWhole() ? Currency::fromStoredInteger(value->wholeUnits())
+                                       : Currency::fromStoredReal(value->storedReal());
+    QCOMPARE(read, value);
 }
 
 ORBENTA_TEST_MAIN(TestValues)

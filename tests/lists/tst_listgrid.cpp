@@ -469,6 +469,13 @@ void TestListGrid::leavingARowThatCannotBePosted_data() {
                                << "zwölf"
                                << "»zwölf« ist kein gültiger Betrag für das Feld »Budget«."
                                << "12";
+    // Beyond 15 digits a REAL in the file would read back as another amount.
+    QTest::newRow("amount with too many digits")
+        << "Budget"
+        << "12.345.678.901.234,5678"
+        << "»12.345.678.901.234,5678« hat zu viele Stellen für das Feld »Budget«: ein Betrag mit "
+           "Nachkommastellen wird bis zu 15 Stellen genau gespeichert."
+        << "12345678901234";
 }
 
 // A bound control's text that is no value of its field stops the move to another row: the user

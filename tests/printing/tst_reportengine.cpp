@@ -68,6 +68,12 @@ report Falsch
         field 0 0 60 6 Bezeichnug
     end
 end
+report Betraege
+    data RVProjekte
+    band detail height 6
+        field 0 0 60 6 Budget format money
+    end
+end
 )";
 
 } // namespace
@@ -79,6 +85,7 @@ private slots:
     void cleanup();
 
     void listRunsOverPagesWithNumbersAndSums();
+    void amountsOfOtherToolsPrintAsWritten();
     void currentRowAndFilterStayAsTheyWere();
     void extraMemoColumnIsTheSameOnEveryRow();
     void everyDestinationWritesThePages_data();
@@ -175,6 +182,25 @@ void TestReportEngine::listRunsOverPagesWithNumbersAndSums() {
     QCOMPARE(deliveries.first().pages, 3);
     QVERIFY(ScriptedOutput::output().statusTexts().contains("Erstelle Seite 3"));
     QVERIFY(ScriptedOutput::output().statusTexts().contains("Drucke Seite 3"));
+}
+
+// Plain numbers another tool wrote into the file print as the amounts they are.
+void TestReportEngine::amountsOfOtherToolsPrintAsWritten() {
+    m_dm->ADOConnection1.execute("insert into Projects (Pojektnummer, Bezeichnung, Budget) values "
+                                 "('P-001', 'Eins', 1500), ('P-002', 'Zwei', 1000.5)");
+    Dataset& p = m_dm->Projekte;
+    p.close();
+    p.setSql("Select * from Projects");
+    p.open();
+
+    ScriptedOutput::choose(pdf("betraege"));
+    QVERIFY(m_commands->engine().execute("Betraege"));
+    const QString amounts = pdfText(pdf("betraege"));
+    QVERIFY2(amounts.contains("1.500,00") && amounts.contains("1.000,50"), qPrintable(amounts));
+
+    ScriptedOutput::choose(pdf("liste"));
+    QVERIFY(m_commands->engine().execute("Liste"));
+    QVERIFY(pdfText(pdf("liste")).contains(QRegularExpression("Anzahl:\\s+2\\s+2\\.500,50")));
 }
 
 void TestReportEngine::currentRowAndFilterStayAsTheyWere() {

@@ -111,6 +111,8 @@ private slots:
     void closingFromFieldAsksNothing();
     void refusedValueKeepsEditorOpen_data();
     void refusedValueKeepsEditorOpen();
+    void textFieldsHoldTheirColumn_data();
+    void textFieldsHoldTheirColumn();
     void addedClientSurvivesCancel();
     void lookupRefresh_data();
     void lookupRefresh();
@@ -397,6 +399,53 @@ void ProjectEditorTest::refusedValueKeepsEditorOpen() {
     auto projects = e.stored();
     QCOMPARE(projects->recordCount(), 1);
     QCOMPARE(projects->fieldByName(column).asString(), stored);
+}
+
+// Every text field takes as many characters as its column holds, and no more.
+void ProjectEditorTest::textFieldsHoldTheirColumn_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("holds");
+    QTest::newRow("number") << "PrNummer"
+                            << "Pojektnummer" << 255;
+    QTest::newRow("title") << "PRBezeichnung"
+                           << "Bezeichnung" << 255;
+    QTest::newRow("type") << "PrTyp"
+                          << "Typ" << 255;
+    QTest::newRow("client") << "PrAuftraggeber"
+                            << "Auftraggeber" << 255;
+    QTest::newRow("category") << "PrKatBez"
+                              << "KatBez" << 255;
+    QTest::newRow("priority") << "PrPrio"
+                              << "PrioBez" << 255;
+    QTest::newRow("state") << "PrStatus"
+                           << "Status" << 255;
+    QTest::newRow("responsible") << "PrVerantw"
+                                 << "Verantw" << 255;
+    QTest::newRow("total time") << "PrGesamtZeit"
+                                << "GesamtZeit" << 50;
+    QTest::newRow("kilometres") << "PrKM"
+                                << "Gesamtkm" << 50;
+}
+
+void ProjectEditorTest::textFieldsHoldTheirColumn() {
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(int, holds);
+    Editor e;
+    QVERIFY(e.start());
+    e.form->newProject();
+    QVERIFY(e.shown());
+    const QByteArray name = field.toLatin1();
+    e.typeInto(name.constData(), QString(holds + 5, QLatin1Char('7')));
+    QWidget* typed = e.get(name.constData());
+    auto* combo = qobject_cast<QComboBox*>(typed);
+    const QString text = combo ? combo->currentText() : e.text(name.constData());
+    QCOMPARE(text, QString(holds, QLatin1Char('7')));
+    e.save();
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    QCOMPARE(e.stored()->fieldByName(column).asString(), text);
 }
 
 void ProjectEditorTest::addedClientSurvivesCancel() {

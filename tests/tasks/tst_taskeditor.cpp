@@ -4,7 +4,9 @@
 #include "tasks/taskeditor.h"
 #include "testsupport.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QToolTip>
 
 using Answer = MessageDialogs::Answer;
 
@@ -136,6 +139,8 @@ private slots:
     void cancelKeepsStoredValues();
     void percentage();
     void choices();
+    void textFieldsHoldTheirColumn_data();
+    void textFieldsHoldTheirColumn();
     void longDelegateFitsColumn();
     void editWithoutRowDoesNothing();
     void remarksLook();
@@ -510,26 +515,81 @@ void TaskEditorTest::choices() {
 }
 
 // A person's name may hold 255 characters, the task's column 50.
+// The text fields take as many characters as their columns hold, and no more.
+void TaskEditorTest::textFieldsHoldTheirColumn_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("holds");
+    QTest::newRow("title") << "ABezeichnung"
+                           << "ABezeichnung" << 255;
+    QTest::newRow("priority") << "APrio"
+                              << "APrioBez" << 255;
+    QTest::newRow("delegate") << "ADelegiert"
+                              << "ADelegiert" << 50;
+    QTest::newRow("note") << "AVermerk"
+                          << "AVermerk" << 255;
+}
+
+void TaskEditorTest::textFieldsHoldTheirColumn() {
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(int, holds);
+    Editor e;
+    QVERIFY(e.start());
+    e.form->newTask(e.taskProject());
+    QVERIFY(e.shown());
+    const QByteArray name = field.toLatin1();
+    e.typeInto(name.constData(), QString(holds + 5, QLatin1Char('q')));
+    e.save();
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    QCOMPARE(e.stored()->fieldByName(column).asString(), QString(holds, QLatin1Char('q')));
+}
+
+// A person's name longer than "Delegiert an:" holds is never cut: pasted it is refused whole,
+// chosen from the list it stays whole and saving says why it cannot be stored; no cut name
+// reaches the persons.
 void TaskEditorTest::longDelegateFitsColumn() {
     Editor e;
     QVERIFY(e.start());
-    const QString longName = QString(60, QLatin1Char('x'));
+    const QString longName = QStringLiteral("Dr. ") + QString(56, QLatin1Char('x'));
     addRowElsewhere(e.dm, QStringLiteral("HumanResources"), QStringLiteral("Bezeichnung"),
                     longName);
     e.dm.Verantw.close();
     e.dm.Verantw.open();
+    const auto persons = [&] {
+        Dataset check(e.dm.ADOConnection1, QStringLiteral("check"));
+        check.setSql(QStringLiteral("Select * From HumanResources"));
+        check.open();
+        return check.recordCount();
+    };
     e.form->newTask(e.taskProject());
     QVERIFY(e.shown());
+    e.typeInto("ABezeichnung", QStringLiteral("Texte"));
     auto* delegate = e.get<LookupField>("ADelegiert");
-    delegate->setFocus();
-    delegate->setCurrentIndex(delegate->findText(longName));
-    QCOMPARE(delegate->currentText().size(), 50);
-    e.typeInto("ADelegiert", longName);
-    QCOMPARE(delegate->currentText().size(), 50);
+
+    e.typeInto("ADelegiert", QStringLiteral("Anna"));
+    QGuiApplication::clipboard()->setText(longName);
+    QTest::keyClick(delegate, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(delegate->currentText(), QStringLiteral("Anna"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Das Feld nimmt höchstens 50 Zeichen auf."));
+
+    // Chosen with the arrow key, as the only person there is.
+    e.typeInto("ADelegiert", QString());
+    QTest::keyClick(delegate, Qt::Key_Down);
+    QCOMPARE(delegate->currentText(), longName);
+    QTest::keyClick(delegate, Qt::Key_Tab);
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
     e.save();
-    QVERIFY(!e.form->isVisible());
-    QCOMPARE(e.stored()->fieldByName(QStringLiteral("ADelegiert")).asString(),
-             QString(50, QLatin1Char('x')));
+    QVERIFY(e.form->isVisible());
+    const auto& shown = e.env.dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().title, QStringLiteral("Orbenta"));
+    QVERIFY2(shown.first().text.contains(QStringLiteral("höchstens 50 Zeichen")),
+             qPrintable(shown.first().text));
+    QCOMPARE(delegate->currentText(), longName);
+    QCOMPARE(e.stored()->recordCount(), 0);
+    QCOMPARE(persons(), 1);
 }
 
 // With no task in the list there is nothing to edit: no row without a project comes about.

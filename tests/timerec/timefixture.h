@@ -69,13 +69,16 @@ struct TimeFixture {
         return insert(QStringLiteral("Aufgaben"), values);
     }
     // A stored entry of the project; an effort of NaN leaves it empty.
-    int addEntry(int task, double effort, const QString& title = QStringLiteral("Eintrag")) {
+    int addEntry(int task, double effort, const QString& title = QStringLiteral("Eintrag"),
+                 const QString& taskTitle = QString()) {
         QList<QPair<QString, QVariant>> values{{QStringLiteral("PRID"), project},
                                                {QStringLiteral("Bezeichnung"), title},
                                                {QStringLiteral("VonDatum"), day(2009, 6, 23)},
                                                {QStringLiteral("BisDatum"), day(2009, 6, 23)}};
         if (task != 0)
             values.append({QStringLiteral("AID"), task});
+        if (!taskTitle.isEmpty())
+            values.append({QStringLiteral("ABezeichnung"), taskTitle});
         if (effort == effort)
             values.append({QStringLiteral("Aufwand"), effort});
         return insert(QStringLiteral("PRZeiten"), values);

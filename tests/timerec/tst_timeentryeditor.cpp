@@ -51,6 +51,9 @@ private slots:
     void timeOfDayStoredAndShown();
     void clickingIntoATimeTypesOverIt_data();
     void clickingIntoATimeTypesOverIt();
+    void endTimeJudgedWhenLeft_data();
+    void endTimeJudgedWhenLeft();
+    void forgottenEndTimeLeavesTheTotals();
     void editShowsStoredEffortWithoutRecomputing();
     void periodChecks_data();
     void periodChecks();
@@ -60,8 +63,12 @@ private slots:
     void movingAnEntryFixesBothTotals();
     void removingTheTask();
     void taskDoneSinceKeepsItsTitleAndPeriod();
+    void taskOutsideTheChoiceIsNamed_data();
+    void taskOutsideTheChoiceIsNamed();
     void unknownTaskCreatesNoRow();
     void projectListRerunWhileOpen();
+    void textFieldsHoldTheirColumn_data();
+    void textFieldsHoldTheirColumn();
     void engineErrorKeepsTheEditorOpen_data();
     void engineErrorKeepsTheEditorOpen();
 };
@@ -151,10 +158,11 @@ void TimeEntryEditorTest::effort_data() {
                                       << "090000"
                                       << "23.06.2009"
                                       << "080000" << 0.0 << "00:00" << true;
+    // No end time yet: no effort so far, never a negative one.
     QTest::newRow("end time midnight") << "23.06.2009"
                                        << "090000"
                                        << "23.06.2009"
-                                       << "000000" << -0.375 << "09:00" << false;
+                                       << "000000" << none << "00:00" << false;
     QTest::newRow("one date only") << "23.06.2009"
                                    << "090000"
                                    << ""
@@ -180,8 +188,8 @@ void TimeEntryEditorTest::effort() {
     f.typeTime("AdvDateTimePicker1", vonTime);
     f.leave();
     QCOMPARE(f.effortShown(), shown);
-    if (error)
-        QVERIFY(errorsShown() >= 1);
+    // Raised once, when the start time was left; never while it was typed.
+    QCOMPARE(errorsShown(), error ? 1 : 0);
     QCOMPARE(f.env.dialogs().shown().size(), errorsShown());
     QCOMPARE(errorsShown() > 0, error);
 
@@ -269,6 +277,114 @@ void TimeEntryEditorTest::clickingIntoATimeTypesOverIt() {
     QTest::keyClicks(field, QStringLiteral("12"));
     QCOMPARE(field->text(), time);
     QCOMPARE(f.effortShown(), effort);
+}
+
+// The end time typed digit by digit, or spun up hour by hour, passes through times before the
+// start: the effort shown follows every step, the error waits until the field is left.
+void TimeEntryEditorTest::endTimeJudgedWhenLeft_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("effort");
+    QTest::newRow("typed") << QList<int>{Qt::Key_1, Qt::Key_7, Qt::Key_3, Qt::Key_0} << "17:30:00"
+                           << "08:30";
+    QTest::newRow("spun") << QList<int>(17, Qt::Key_Up) << "17:00:00"
+                          << "08:00";
+}
+
+void TimeEntryEditorTest::endTimeJudgedWhenLeft() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, time);
+    QFETCH(QString, effort);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
+    f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
+    f.typeTime("AdvDateTimePicker1", QStringLiteral("0900"));
+    f.leave();
+    QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
+
+    // A click into the hours of the end time, as people do.
+    auto* field = f.get<QTimeEdit>("AdvDateTimePicker2");
+    auto* text = field->findChild<QLineEdit*>();
+    QVERIFY(text);
+    const int y = text->height() / 2;
+    int x = 0;
+    while (x < text->width() && text->cursorPositionAt(QPoint(x, y)) != 1)
+        ++x;
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->currentSection(), QDateTimeEdit::HourSection);
+    QStringList shown;
+    for (const int key : keys) {
+        QTest::keyClick(field, Qt::Key(key));
+        shown << f.effortShown();
+        QCOMPARE(f.env.dialogs().shown().size(), 0);
+    }
+    QCOMPARE(field->text(), time);
+    QCOMPARE(f.effortShown(), effort);
+    // Before the start at the first step: nothing yet, then the hours as they come.
+    QCOMPARE(shown.first(), QStringLiteral("00:00"));
+    QCOMPARE(shown.at(1),
+             keys.first() == Qt::Key_Up ? QStringLiteral("00:00") : QStringLiteral("08:00"));
+    f.leave();
+    QCOMPARE(f.env.dialogs().shown().size(), 0);
+
+    // Left with an end before the start: the error, once.
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QTest::keyClicks(field, QStringLiteral("0800"));
+    QCOMPARE(f.env.dialogs().shown().size(), 0);
+    QCOMPARE(field->text(), QStringLiteral("08:00:00"));
+    QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
+    f.leave();
+    QCOMPARE(errorsShown(), 1);
+    QCOMPARE(f.env.dialogs().shown().size(), 1);
+    QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
+    // Saving is still possible and asks no more.
+    f.save();
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.env.dialogs().shown().size(), 1);
+    QVERIFY(same(storedValue(*f.lastEntry(), "Aufwand"), 0.0));
+}
+
+// Start 09:00, end on the same day without a time: no effort yet, nothing drops.
+void TimeEntryEditorTest::forgottenEndTimeLeavesTheTotals() {
+    TimeFixture f;
+    QVERIFY(f.start());
+    for (const char* end : {"173000", ""}) {
+        f.form->newEntry();
+        QVERIFY(f.shown());
+        auto* tasks = f.get<QComboBox>("DBLookupComboBox1");
+        tasks->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tasks, Qt::Key_Down);
+        f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
+        f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
+        f.typeTime("AdvDateTimePicker1", QStringLiteral("090000"));
+        f.leave();
+        if (*end) {
+            f.typeTime("AdvDateTimePicker2", QLatin1String(end));
+            f.leave();
+        }
+        f.save();
+        QVERIFY(!f.form->isVisible());
+    }
+    QCOMPARE(f.env.dialogs().shown().size(), 0);
+    auto entry = f.lastEntry();
+    QVERIFY(!storedValue(*entry, "Aufwand"));
+    // The entry keeps its dates and its start; the end time can follow.
+    QVERIFY(same(storedValue(*entry, "VonDatum"), TimeFixture::day(2009, 6, 23)));
+    QVERIFY(same(storedValue(*entry, "BisDatum"), TimeFixture::day(2009, 6, 23)));
+    QVERIFY(same(storedValue(*entry, "VonUhrzeit"), 0.375));
+    QVERIFY(!storedValue(*entry, "BisUhrzeit"));
+    QVERIFY(same(f.taskTotal(f.entwurf), 0.3541666666666667));
+    QCOMPARE(f.projectTotal(), QStringLiteral("08:30"));
+    f.loadTimes();
+    f.dm.Time.last();
+    f.form->editEntry();
+    QVERIFY(f.shown());
+    QCOMPARE(f.effortShown(), QStringLiteral("00:00"));
+    f.cancel();
 }
 
 void TimeEntryEditorTest::editShowsStoredEffortWithoutRecomputing() {
@@ -436,7 +552,7 @@ void TimeEntryEditorTest::totalsOfOneTask() {
     const struct {
         const char* from;
         const char* to;
-    } periods[] = {{"090000", "180000"}, {"080000", "200000"}, {"030000", "000000"}};
+    } periods[] = {{"090000", "180000"}, {"080000", "200000"}};
     for (const auto& period : periods) {
         f.form->newEntry();
         QVERIFY(f.shown());
@@ -451,8 +567,10 @@ void TimeEntryEditorTest::totalsOfOneTask() {
         f.save();
         QVERIFY(!f.form->isVisible());
     }
-    QVERIFY(same(f.taskTotal(f.entwurf), 0.75));
-    QCOMPARE(f.projectTotal(), QStringLiteral("18:00"));
+    QVERIFY(same(f.taskTotal(f.entwurf), 0.875));
+    QCOMPARE(f.projectTotal(), QStringLiteral("21:00"));
+    // A negative effort (stored by an older version) counts with its sign.
+    f.addEntry(f.entwurf, -0.125);
 
     // An entry with an empty effort adds nothing.
     f.form->newEntry();
@@ -527,7 +645,9 @@ void TimeEntryEditorTest::taskDoneSinceKeepsItsTitleAndPeriod() {
     f.form->editEntry();
     QVERIFY(f.shown());
     // Not among the choices; the entry still carries it.
-    QCOMPARE(f.get<QComboBox>("DBLookupComboBox1")->currentText(), QString());
+    QCOMPARE(f.get<TaskChoice>("DBLookupComboBox1")->currentText(), QString());
+    QCOMPARE(f.get<TaskChoice>("DBLookupComboBox1")->shownText(),
+             QStringLiteral("Abnahme (erledigt)"));
     // 23.06. lies after the end of the done task (10.06.), not of the project.
     f.env.dialogs().scriptAnswers({Answer::Yes});
     f.save();
@@ -541,6 +661,40 @@ void TimeEntryEditorTest::taskDoneSinceKeepsItsTitleAndPeriod() {
     QCOMPARE(entry->fieldByName(QStringLiteral("ABezeichnung")).asString(),
              QStringLiteral("Abnahme"));
     QVERIFY(same(f.taskTotal(f.abnahme), 0.25));
+}
+
+// A task done or deleted since the entry was booked is named in the choice, marked, as the entry
+// stores it; removing it from the entry leaves the choice empty.
+void TimeEntryEditorTest::taskOutsideTheChoiceIsNamed_data() {
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("stored"); // the entry's own task title
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("done") << false << "Abnahme alt"
+                          << "Abnahme alt (erledigt)";
+    QTest::newRow("done, no title stored") << false << ""
+                                           << "Abnahme (erledigt)";
+    QTest::newRow("deleted") << true << "Altlast"
+                             << "Altlast (gelöscht)";
+}
+
+void TimeEntryEditorTest::taskOutsideTheChoiceIsNamed() {
+    QFETCH(bool, deleted);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.addEntry(deleted ? 9999 : f.abnahme, 0.25, QStringLiteral("Eintrag"), stored);
+    f.loadTimes();
+    f.form->editEntry();
+    QVERIFY(f.shown());
+    auto* choice = f.get<TaskChoice>("DBLookupComboBox1");
+    QCOMPARE(choice->shownText(), shown);
+    QCOMPARE(choice->titles(),
+             (QStringList{QStringLiteral("Entwurf"), QStringLiteral("Umsetzung")}));
+    QTest::mouseClick(f.get<QToolButton>("AdvGlowButton3"), Qt::LeftButton);
+    QCOMPARE(choice->shownText(), QString());
+    f.cancel();
+    QVERIFY(!f.form->isVisible());
 }
 
 void TimeEntryEditorTest::unknownTaskCreatesNoRow() {
@@ -628,6 +782,33 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QCOMPARE(f.entryCount(), 2);
     QVERIFY(same(f.taskTotal(f.entwurf), 0.75));
     QCOMPARE(f.projectTotal(), QStringLiteral("18:00"));
+}
+
+// The title and the person take as many characters as their columns hold, and no more.
+void TimeEntryEditorTest::textFieldsHoldTheirColumn_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("title") << "DBLUEdit1"
+                           << "Bezeichnung";
+    QTest::newRow("person") << "Durchgef"
+                            << "Bearbeiter";
+}
+
+void TimeEntryEditorTest::textFieldsHoldTheirColumn() {
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    TimeFixture f;
+    QVERIFY(f.start());
+    f.form->newEntry();
+    QVERIFY(f.shown());
+    f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
+    f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
+    const QByteArray name = field.toLatin1();
+    f.typeInto(name.constData(), QString(260, QLatin1Char('z')));
+    f.save();
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.env.dialogs().shown().size(), 0);
+    QCOMPARE(f.lastEntry()->fieldByName(column).asString(), QString(255, QLatin1Char('z')));
 }
 
 ORBENTA_TEST_MAIN(TimeEntryEditorTest)

@@ -5,6 +5,7 @@
 #include "lists/listgrid.h"
 #include "projects/projectlist.h"
 #include "tasks/tasklist.h"
+#include "timerec/taskchoice.h"
 #include "timerec/timeentryeditor.h"
 #include "timerec/timelist.h"
 
@@ -141,7 +142,7 @@ void TimeWiringTest::addFromTheTaskList_data() {
                                << "Umsetzung" << 3;
     // Not among the choices, yet the entry carries it and its title.
     QTest::newRow("a done task") << true << "Angebot"
-                                 << "" << 3;
+                                 << "Angebot (erledigt)" << 3;
 }
 
 void TimeWiringTest::addFromTheTaskList() {
@@ -161,7 +162,9 @@ void TimeWiringTest::addFromTheTaskList() {
     QVERIFY(add);
     add->trigger();
     QVERIFY(p.editorShown());
-    QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->currentText(), chosen);
+    QCOMPARE(p.field<TaskChoice>("DBLookupComboBox1")->shownText(), chosen);
+    // The task list behind the editor keeps what its box asks for.
+    QCOMPARE(p.window().taskList()->grid()->model()->rowCount(), listed);
     p.typeInto("DatumVon", QStringLiteral("05.03.2009"));
     p.typeInto("DatumBis", QStringLiteral("05.03.2009"));
     QWidget* endTime = p.field("AdvDateTimePicker2");
@@ -190,8 +193,11 @@ void TimeWiringTest::cancelFromTheTaskListKeepsItsTasks() {
     menuEntry(p.window().taskList()->PMenu_ToDos(), QStringLiteral("Zeiterfassung hinzufügen"))
         ->trigger();
     QVERIFY(p.editorShown());
-    // The choice offers the open tasks only.
+    // The choice offers the open tasks only; the list behind still shows the done one.
     QCOMPARE(p.field<QComboBox>("DBLookupComboBox1")->count(), p.keys.openWebTasks);
+    QCOMPARE(p.window().taskList()->grid()->model()->rowCount(), p.keys.openWebTasks + 1);
+    QCOMPARE(p.dm().Aufgaben.fieldByName(QStringLiteral("ABezeichnung")).asString(),
+             QStringLiteral("Umsetzung"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
     QVERIFY(!p.editor().isVisible());
     // The list behind shows all tasks again, as its box says.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class Dataset;
+class QFrame;
+class QLabel;
+class QWidget;
+
+// What the entry dialogs build their windows and copy their date fields with.
+namespace EntryForm {
+
+// A new widget of the given kind with its object name.
+template <typename W> W* named(QWidget* parent, const char* name) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A raised panel with a frame.
+QFrame* panel(QWidget* parent, const char* name);
+
+// A field's caption, plain text.
+enum class Weight { Normal, Bold };
+QLabel* label(QWidget* parent, const QString& text, Weight weight = Weight::Normal);
+
+// A caption naming a project: the fixed text, then the project's title in single quotes, a
+// quote inside it doubled ("Aufgabe zu Projekt: 'Haus ''Süd'''").
+QString projectCaption(const QString& text, const QString& projectTitle);
+
+// The stored date of a column; nothing when it is empty.
+std::optional<double> storedDate(Dataset& data, const QString& column);
+// What a date field shows of a column: its short date, empty when the column is.
+QString dateText(Dataset& data, const QString& column);
+// The date a field's text denotes. A text that is no date stops the operation: DataError with
+// `message`, in which %1 stands for the text.
+QDate readDate(const QString& text, const QString& message);
+
+} // namespace EntryForm
