@@ -16,6 +16,7 @@
 #include "platform/messagedialogs.h"
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
+#include "printing/reportoutput.h"
 #include "projects/projectdeletion.h"
 #include "projects/projecteditor.h"
 #include "projects/projectfilespage.h"
@@ -442,8 +443,9 @@ void TTMSForm1::setarefresh() {
 
 void TTMSForm1::Timer1Timer() {
     // Re-running a list beneath an open editor would throw the user's typing away or move the
-    // rows the editor relies on; the next tick comes soon enough.
-    if (editorHoldsChanges())
+    // rows the editor relies on; the next tick comes soon enough. Nor while a report reads the
+    // lists' rows and its status window lets the ticks through.
+    if (editorHoldsChanges() || ReportOutput::instance().readingRows())
         return;
     m_navigation->refreshActivePage();
 }

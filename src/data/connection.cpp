@@ -221,7 +221,8 @@ void Connection::openFile(bool newFile) {
             withFullDisk(rc, db), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close(db);
         throw DataError(
-            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden: %2").arg(file, reason));
+            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden: %2").arg(file, reason),
+            DataError::Kind::Fault);
     }
     m_db = db;
     try {
@@ -409,13 +410,15 @@ void Connection::rollback() {
 }
 
 DataError Connection::error(const QString& context) const {
+    constexpr auto fault = DataError::Kind::Fault;
     if (!m_db)
-        return DataError(context);
+        return DataError(context, fault);
     const int code = withFullDisk(sqlite3_errcode(m_db), m_db) & 0xFF;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DataError(QString::fromUtf8(BusyText));
+        return DataError(QString::fromUtf8(BusyText), fault);
     return DataError(context + QStringLiteral(": ") +
-                     germanEngineText(code, QString::fromUtf8(sqlite3_errmsg(m_db))));
+                         germanEngineText(code, QString::fromUtf8(sqlite3_errmsg(m_db))),
+                     fault);
 }
 
 void Connection::throwError(const QString& context) const {

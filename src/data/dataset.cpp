@@ -81,7 +81,7 @@ QString foreignValue(const QVector<FieldDef>& fields, const Snapshot& rows) {
                     ? QString::number(cell.real(), 'g', QLocale::FloatingPointShortest)
                     : rows.text(cell);
             return QStringLiteral("Der Wert »%1« im Feld »%2« ist %3.")
-                .arg(value, fields[c].name, QString::fromUtf8(kind));
+                .arg(shownValue(value), fields[c].name, QString::fromUtf8(kind));
         }
     }
     return {};

@@ -130,7 +130,7 @@ QVariant forWriting(const FieldDef& def, const QVariant& input) {
     const QString text = isText ? input.toString() : QString();
     const auto refuse = [&](const char* what) -> DataError {
         return DataError(QStringLiteral("»%1« ist %2 für das Feld »%3«.")
-                             .arg(text, QString::fromUtf8(what), def.name));
+                             .arg(shownValue(text), QString::fromUtf8(what), def.name));
     };
 
     if (input.isNull())
@@ -189,7 +189,7 @@ QVariant forWriting(const FieldDef& def, const QVariant& input) {
                 QStringLiteral("»%1« hat zu viele Stellen für das Feld »%2«: ein Betrag "
                                "mit Nachkommastellen wird bis zu 15 Stellen genau "
                                "gespeichert.")
-                    .arg(isText ? text : amount.toText(), def.name));
+                    .arg(shownValue(isText ? text : amount.toText()), def.name));
         break;
     case FieldType::YesNo:
         if (isText) {
@@ -216,7 +216,8 @@ int toInteger(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         if (const auto number = parseInteger(v.toString()))
             return *number;
-        throw DataError(QStringLiteral("»%1« ist keine gültige Zahl.").arg(v.toString()));
+        throw DataError(
+            QStringLiteral("»%1« ist keine gültige Zahl.").arg(shownValue(v.toString())));
     }
     if (v.typeId() == QMetaType::Double)
         return int(std::lround(v.toDouble()));
@@ -229,7 +230,8 @@ double toDateTime(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         if (const auto date = DateTimeValue::parseDateTime(v.toString()))
             return *date;
-        throw DataError(QStringLiteral("»%1« ist kein gültiges Datum.").arg(v.toString()));
+        throw DataError(
+            QStringLiteral("»%1« ist kein gültiges Datum.").arg(shownValue(v.toString())));
     }
     return toFloat(v);
 }
@@ -242,7 +244,8 @@ double toFloat(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         if (const auto number = parseNumber(v.toString()))
             return *number;
-        throw DataError(QStringLiteral("»%1« ist keine gültige Zahl.").arg(v.toString()));
+        throw DataError(
+            QStringLiteral("»%1« ist keine gültige Zahl.").arg(shownValue(v.toString())));
     }
     return v.toDouble();
 }
@@ -265,7 +268,8 @@ Currency toCurrency(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         if (const auto amount = Currency::fromText(v.toString()))
             return *amount;
-        throw DataError(QStringLiteral("»%1« ist kein gültiger Betrag.").arg(v.toString()));
+        throw DataError(
+            QStringLiteral("»%1« ist kein gültiger Betrag.").arg(shownValue(v.toString())));
     }
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return Currency::fromScaled(v.toLongLong() * Currency::Scale);

@@ -164,7 +164,8 @@ void createDatabase(const QString& file) {
                                 .arg(file));
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw DataError(QStringLiteral("Die Datenbank »%1« kann nicht angelegt werden: %2")
-                                .arg(file, created.errorString()));
+                                .arg(file, created.errorString()),
+                            DataError::Kind::Fault);
     }
     try {
         Connection connection;
@@ -177,7 +178,8 @@ void createDatabase(const QString& file) {
     } catch (const DataError& e) {
         QFile::remove(file);
         throw DataError(QStringLiteral("Die Datenbank »%1« kann nicht angelegt werden: %2")
-                            .arg(file, e.message()));
+                            .arg(file, e.message()),
+                        e.kind());
     }
 }
 

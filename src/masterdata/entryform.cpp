@@ -48,7 +48,7 @@ QString dateText(Dataset& data, const QString& column) {
 QDate readDate(const QString& text, const QString& message) {
     const auto date = DateTimeValue::parseShortDate(text);
     if (!date)
-        throw DataError(message.arg(text));
+        throw DataError(message.arg(shownValue(text)));
     return *date;
 }
 

@@ -35,7 +35,7 @@ std::optional<double> storedDate(Dataset& data, const QString& column);
 // What a date field shows of a column: its short date, empty when the column is.
 QString dateText(Dataset& data, const QString& column);
 // The date a field's text denotes. A text that is no date stops the operation: DataError with
-// `message`, in which %1 stands for the text.
+// `message`, in which %1 stands for the text (its first 60 characters when it is longer).
 QDate readDate(const QString& text, const QString& message);
 
 } // namespace EntryForm

@@ -7,6 +7,9 @@
 QString exceptionText(const std::exception& e);
 // The error message box: the text with the title "Orbenta".
 void reportUnhandledError(const QString& text);
+// The same for an exception: a fault beneath the program (OrbentaError::Kind::Fault, or any
+// exception not of the program's own) shows with the error icon.
+void reportUnhandledError(const std::exception& e);
 
 // Runs f; an exception stops it and reaches the user as the error message box.
 // Returns false when f threw.
@@ -15,7 +18,7 @@ template <typename F> bool runGuarded(F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        reportUnhandledError(exceptionText(e));
+        reportUnhandledError(e);
     }
     return false;
 }

@@ -150,3 +150,11 @@ QString exceptionText(const std::exception& e) {
 void reportUnhandledError(const QString& text) {
     MessageDialogs::instance().message(text);
 }
+
+void reportUnhandledError(const std::exception& e) {
+    const auto* own = dynamic_cast<const OrbentaError*>(&e);
+    if (own && own->kind() == OrbentaError::Kind::Notice)
+        MessageDialogs::instance().message(own->message());
+    else
+        MessageDialogs::instance().error(QStringLiteral("Orbenta"), exceptionText(e));
+}

@@ -37,9 +37,9 @@ bool OrbentaApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        reportUnhandledError(exceptionText(e));
+        reportUnhandledError(e);
     } catch (...) {
-        reportUnhandledError(QStringLiteral("Ein unbekannter Fehler ist aufgetreten."));
+        reportUnhandledError(std::runtime_error("Ein unbekannter Fehler ist aufgetreten."));
     }
     return true;
 }

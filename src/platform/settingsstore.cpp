@@ -32,13 +32,35 @@ Locations& locations() {
     return l;
 }
 
+const QString SettingsFileName = QStringLiteral("Selvaner/Orbenta.json");
+
+// The system-wide configuration folders of the freedesktop convention, most important first:
+// XDG_CONFIG_DIRS, of which only absolute folders count, or /etc/xdg when none is given.
+QStringList machineFolders() {
+    QStringList folders;
+    const QString list = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    for (const QString& folder : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            folders << QDir::cleanPath(folder);
+    }
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    return folders;
+}
+
 QString defaultMachineFile() {
-    return QStringLiteral("/etc/xdg/Selvaner/Orbenta.json");
+    const QStringList folders = machineFolders();
+    for (const QString& folder : folders) {
+        const QString file = folder + QLatin1Char('/') + SettingsFileName;
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return folders.first() + QLatin1Char('/') + SettingsFileName;
 }
 
 QString defaultUserFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Selvaner/Orbenta.json");
+           QLatin1Char('/') + SettingsFileName;
 }
 
 // Whether the rights allow replacing the file: the file itself where it exists, and the
@@ -87,7 +109,14 @@ void SettingsStore::setLocations(const QString& machineFile, const QString& user
 }
 
 QString SettingsStore::machineFile() {
-    return locations().overridden ? locations().machine : defaultMachineFile();
+    return locations().overridden && !locations().machine.isEmpty() ? locations().machine
+                                                                    : defaultMachineFile();
+}
+
+QString SettingsStore::machineTargetFile() {
+    return locations().overridden && !locations().machine.isEmpty()
+               ? locations().machine
+               : machineFolders().first() + QLatin1Char('/') + SettingsFileName;
 }
 
 QString SettingsStore::userFile() {
@@ -329,17 +358,20 @@ void SettingsStore::save() const {
         throw SettingsError(QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden "
                                            "und wird nicht überschrieben. Die Einstellungen "
                                            "wurden nicht gespeichert.")
-                                .arg(QDir::toNativeSeparators(m_file)));
+                                .arg(QDir::toNativeSeparators(m_file)),
+                            SettingsError::Kind::Fault);
 
     const QString folder = QFileInfo(m_file).absolutePath();
     auto fail = [&]() {
         if (!writableHere(m_file))
             throw SettingsError(QStringLiteral("Keine Schreibberechtigung für „%1“. Die "
                                                "Einstellungen wurden nicht gespeichert.")
-                                    .arg(QDir::toNativeSeparators(m_file)));
+                                    .arg(QDir::toNativeSeparators(m_file)),
+                                SettingsError::Kind::Fault);
         throw SettingsError(QStringLiteral("Die Einstellungsdatei „%1“ konnte nicht geschrieben "
                                            "werden. Die Einstellungen wurden nicht gespeichert.")
-                                .arg(QDir::toNativeSeparators(m_file)));
+                                .arg(QDir::toNativeSeparators(m_file)),
+                            SettingsError::Kind::Fault);
     };
     if (!QDir().mkpath(folder))
         fail();

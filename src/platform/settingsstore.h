@@ -16,11 +16,16 @@ class SettingsStore {
 public:
     enum class Scope { Machine, User };
 
-    // The files behind the two scopes. By default the machine scope lives in the system-wide
-    // XDG configuration folder (/etc/xdg/Selvaner/Orbenta.json) and the user scope in the
-    // user's one (~/.config/Selvaner/Orbenta.json). Tests point both at temporary folders.
+    // The files behind the two scopes. By default the machine scope is read from the first of
+    // the system-wide configuration folders (XDG_CONFIG_DIRS, else /etc/xdg) that holds
+    // Selvaner/Orbenta.json, and the user scope lives in the user's folder
+    // (~/.config/Selvaner/Orbenta.json, or below XDG_CONFIG_HOME). Tests point both at
+    // temporary folders; an empty machine file keeps the default one.
     static void setLocations(const QString& machineFile, const QString& userFile);
     static QString machineFile();
+    // Where a new machine-scope value goes: into the first of those folders, the one read
+    // before all others (dbpath writes there).
+    static QString machineTargetFile();
     static QString userFile();
 
     explicit SettingsStore(Scope scope);

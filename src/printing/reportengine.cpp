@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 ReportEngine::ReportEngine(const QString& projectFile) : m_projectFile(projectFile) {}
 
@@ -80,17 +81,19 @@ bool ReportEngine::execute(const QString& report, QWidget* parent) {
     const std::optional<ReportOutput::Choice> choice = output.chooseOutput(parent, report);
     if (!choice)
         return false;
-    RenderedReport rendered;
+    const auto closeStatus = qScopeGuard([&] { output.closeStatus(); });
     try {
-        rendered = renderLayout(*layout, [&](int page) {
-            output.status(parent, QStringLiteral("Erstelle Seite %1").arg(page));
-        });
-        // The print dialog or the preview comes next; the status shows again while printing.
-        output.closeStatus();
+        RenderedReport rendered;
+        {
+            output.setReadingRows(true);
+            const auto read = qScopeGuard([&] { output.setReadingRows(false); });
+            rendered = renderLayout(*layout, [&](int page) {
+                output.status(parent, QStringLiteral("Erstelle Seite %1").arg(page));
+            });
+        }
         output.deliver(*choice, rendered, parent);
-    } catch (...) {
-        output.closeStatus();
-        throw;
+    } catch (const ReportCancelled&) {
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/orbentaerror.h"
 #include "printing/reportrenderer.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <memory>
@@ -124,8 +126,31 @@ private:
         const QString chosen =
             QFileDialog::getSaveFileName(this, QStringLiteral("PDF-Datei speichern"),
                                          m_fileName->text(), QStringLiteral("PDF-Dateien (*.pdf)"));
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             m_fileName->setText(chosen);
+            // The file dialog has asked before replacing it.
+            m_replaceAgreed = chosen;
+        }
+    }
+
+    // A file of that name is replaced only when the user agrees.
+    bool mayReplace(const QString& name) {
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink())
+            return true;
+        if (info.isDir()) {
+            MessageDialogs::instance().message(
+                QStringLiteral("»%1« ist ein Ordner. Bitte geben Sie den Namen einer Datei an.")
+                    .arg(shownValue(QDir::toNativeSeparators(name))));
+            return false;
+        }
+        if (name == m_replaceAgreed)
+            return true;
+        return MessageDialogs::instance().yesNoQuestion(
+                   QStringLiteral("Datei ersetzen?"),
+                   QStringLiteral("Die Datei »%1« ist in diesem Ordner bereits vorhanden.\nSoll "
+                                  "sie durch den Bericht ersetzt werden?")
+                       .arg(shownValue(info.fileName()))) == MessageDialogs::Answer::Yes;
     }
 
     void tryAccept() {
@@ -141,7 +166,11 @@ private:
             if (!info.absoluteDir().exists()) {
                 MessageDialogs::instance().message(
                     QStringLiteral("Den Ordner »%1« gibt es nicht.")
-                        .arg(QDir::toNativeSeparators(info.absolutePath())));
+                        .arg(shownValue(QDir::toNativeSeparators(info.absolutePath()))));
+                m_fileName->setFocus();
+                return;
+            }
+            if (!mayReplace(name)) {
                 m_fileName->setFocus();
                 return;
             }
@@ -154,6 +183,36 @@ private:
     QRadioButton* m_file;
     QLineEdit* m_fileName;
     QPushButton* m_browse;
+    QString m_replaceAgreed;
+};
+
+// "Report Status": the line naming the page, and "Abbrechen", which rejects the window; so do
+// Esc and the window's close button.
+class ReportStatusWindow : public QDialog {
+public:
+    explicit ReportStatusWindow(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("ReportStatus"));
+        setWindowTitle(StatusTitle);
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 16, 24, 16);
+        m_line = new QLabel(this);
+        m_line->setObjectName(QStringLiteral("LB_Status"));
+        m_line->setMinimumWidth(220);
+        layout->addWidget(m_line);
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* cancel =
+            buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("BTN_Cancel"));
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+    void setLine(const QString& text) { m_line->setText(text); }
+
+private:
+    QLabel* m_line;
 };
 
 void preparePrinter(QPrinter& printer, const RenderedReport& report) {
@@ -195,36 +254,41 @@ void ReportOutput::status(QWidget* parent, const QString& text) {
         return;
     }
     if (!m_statusWindow) {
-        auto* window = new QWidget(parent, Qt::Dialog | Qt::WindowTitleHint);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setObjectName(QStringLiteral("ReportStatus"));
-        window->setWindowTitle(StatusTitle);
-        window->setWindowModality(Qt::ApplicationModal);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(24, 16, 24, 16);
-        m_statusLabel = new QLabel(window);
-        m_statusLabel->setMinimumWidth(220);
-        layout->addWidget(m_statusLabel);
+        // A window whose parent is disabled could not be stopped.
+        auto* window = new ReportStatusWindow(parent && parent->isEnabled() ? parent : nullptr);
+        m_cancelled = false;
+        QObject::connect(window, &QDialog::rejected, [this] { m_cancelled = true; });
         m_statusWindow = window;
-        m_statusLabel->setText(text);
+        window->setLine(text);
         window->show();
     }
-    m_statusLabel->setText(text);
-    // Painted at once: the pages are made without returning to the event loop.
-    m_statusWindow->repaint();
+    static_cast<ReportStatusWindow*>(m_statusWindow.data())->setLine(text);
+    // The pages are made without returning to the event loop: here the window paints, the
+    // output dialog's place on the screen is repainted, and "Abbrechen" is heard.
+    QCoreApplication::processEvents();
+    if (m_cancelled)
+        throw ReportCancelled();
 }
 
 void ReportOutput::closeStatus() {
-    if (m_statusWindow)
-        m_statusWindow->close();
+    if (!m_statusWindow)
+        return;
+    QDialog* window = m_statusWindow;
+    m_statusWindow = nullptr;
+    window->disconnect();
+    window->hide();
+    window->deleteLater();
 }
 
 void ReportOutput::deliver(const Choice& choice, const RenderedReport& report, QWidget* parent) {
     switch (choice.destination) {
     case Destination::Printer:
+        // The print dialog comes first; the status window shows again while printing.
+        closeStatus();
         print(report, parent, m_scripted ? choice.fileName : QString());
         break;
     case Destination::Preview:
+        closeStatus();
         preview(report, parent, m_scripted ? choice.fileName : QString());
         break;
     case Destination::File:
@@ -238,18 +302,34 @@ void ReportOutput::deliver(const Choice& choice, const RenderedReport& report, Q
 
 void ReportOutput::writePdf(const QString& fileName, const RenderedReport& report,
                             QWidget* parent) {
-    QPdfWriter writer(fileName);
+    const auto failed = [&](const QString& why) {
+        return OrbentaError(QStringLiteral("Die Datei »%1« kann nicht geschrieben werden.\n%2")
+                                .arg(QDir::toNativeSeparators(fileName), why),
+                            OrbentaError::Kind::Fault);
+    };
+    // Written beside the old file, which it replaces only once complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    QPdfWriter writer(&file);
     writer.setPageLayout(report.pageLayout());
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("Orbenta"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw OrbentaError(QStringLiteral("Die Datei »%1« kann nicht geschrieben werden.")
-                               .arg(QDir::toNativeSeparators(fileName)));
-    ReportRenderer::paint(report, painter, writer, 0, 0, [&](int page) {
-        status(parent, QStringLiteral("Drucke Seite %1").arg(page));
-    });
-    painter.end();
+        throw failed(file.errorString());
+    try {
+        ReportRenderer::paint(report, painter, writer, 0, 0, [&](int page) {
+            status(parent, QStringLiteral("Drucke Seite %1").arg(page));
+        });
+    } catch (...) {
+        painter.end();
+        file.cancelWriting();
+        throw;
+    }
+    const bool painted = painter.end();
+    if (!painted || !file.commit())
+        throw failed(file.errorString());
 }
 
 void ReportOutput::print(const RenderedReport& report, QWidget* parent,
@@ -269,11 +349,18 @@ void ReportOutput::print(const RenderedReport& report, QWidget* parent,
     QPainter painter;
     if (!painter.begin(&printer))
         throw OrbentaError(
-            QStringLiteral("Der Drucker »%1« kann nicht drucken.").arg(printer.printerName()));
+            QStringLiteral("Der Drucker »%1« kann nicht drucken.").arg(printer.printerName()),
+            OrbentaError::Kind::Fault);
     const bool range = printer.printRange() == QPrinter::PageRange;
-    ReportRenderer::paint(
-        report, painter, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
-        [&](int page) { status(parent, QStringLiteral("Drucke Seite %1").arg(page)); });
+    try {
+        ReportRenderer::paint(
+            report, painter, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+            [&](int page) { status(parent, QStringLiteral("Drucke Seite %1").arg(page)); });
+    } catch (...) {
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
 }
 
@@ -286,9 +373,14 @@ void ReportOutput::preview(const RenderedReport& report, QWidget* parent,
         if (!painter.begin(target))
             return;
         const bool range = target->printRange() == QPrinter::PageRange;
-        ReportRenderer::paint(
-            report, painter, *target, range ? target->fromPage() : 0, range ? target->toPage() : 0,
-            [&](int page) { status(parent, QStringLiteral("Drucke Seite %1").arg(page)); });
+        // Runs from the preview's signal: "Abbrechen" ends the pages shown there.
+        try {
+            ReportRenderer::paint(report, painter, *target, range ? target->fromPage() : 0,
+                                  range ? target->toPage() : 0, [&](int page) {
+                                      status(parent, QStringLiteral("Drucke Seite %1").arg(page));
+                                  });
+        } catch (const ReportCancelled&) {
+        }
         painter.end();
         closeStatus();
     };

@@ -4,18 +4,24 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 class QDialog;
-class QLabel;
 class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 struct RenderedReport;
 
+// The user stopped a run with "Abbrechen" in the status window; nothing is printed or written.
+class ReportCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "report cancelled"; }
+};
+
 // Where a report goes: the output dialog "Output Options" (printer, preview or PDF file, the
 // printer chosen at first), the desktop's print dialog, the preview "Report Vorschau" and the
-// status window "Report Status".
+// status window "Report Status" with its "Abbrechen".
 //
 // Tests switch it to scripted mode: no window is shown, the output dialog takes its answer
 // from a queue filled beforehand, and every destination writes a PDF file of that name through
@@ -47,13 +53,21 @@ public:
     // caller owns it.
     static QPrintPreviewDialog* createPreviewDialog(QPrinter* printer, QWidget* parent);
 
-    // The status window with its line ("Erstelle Seite 3"); closeStatus() hides it.
+    // The status window with its line ("Erstelle Seite 3"), shown from the first call until
+    // closeStatus(). Each call lets the window paint and hear its "Abbrechen"; once the user
+    // has stopped the run there, the call throws ReportCancelled.
     void status(QWidget* parent, const QString& text);
     void closeStatus();
 
-    // Hands the pages to the chosen destination. Throws OrbentaError when a file cannot be
-    // written.
+    // Hands the pages to the chosen destination. A file is written beside the old one and
+    // takes its place only when complete, so a failed or stopped run leaves the old file.
+    // Throws OrbentaError when a file cannot be written, ReportCancelled when the user stops.
     void deliver(const Choice& choice, const RenderedReport& report, QWidget* parent);
+
+    // True while a report reads the rows of the lists' datasets: the status window lets events
+    // through meanwhile, and nothing may re-run a list then.
+    bool readingRows() const { return m_readingRows; }
+    void setReadingRows(bool reading) { m_readingRows = reading; }
 
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
@@ -76,6 +90,7 @@ private:
     int m_dialogsShown = 0;
     QList<Delivery> m_deliveries;
     QStringList m_statusTexts;
-    QPointer<QWidget> m_statusWindow;
-    QPointer<QLabel> m_statusLabel;
+    QPointer<QDialog> m_statusWindow;
+    bool m_cancelled = false;
+    bool m_readingRows = false;
 };

@@ -49,7 +49,7 @@ QString subFolder(const QString& root, const QString& parent, const QString& nam
         throw OrbentaError(QStringLiteral("Der Ordnername »%1« ist nicht möglich: ein neuer Ordner "
                                           "muss im Projektordner liegen.\nBitte geben Sie einen "
                                           "Namen ohne »..« und ohne führendes »\\« oder »/« ein.")
-                               .arg(name));
+                               .arg(shownValue(name)));
     };
     QString text = name;
     text.replace(u'\\', u'/');
@@ -77,7 +77,7 @@ void checkEntryName(const QString& name) {
         name.contains(u'\\') || name.contains(QChar(0)))
         throw OrbentaError(QStringLiteral("Der Name »%1« ist nicht möglich: er darf weder »/« "
                                           "noch »\\« enthalten und nicht ».« oder »..« lauten.")
-                               .arg(name));
+                               .arg(shownValue(name)));
 }
 
 } // namespace DocumentPaths

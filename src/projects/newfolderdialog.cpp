@@ -48,7 +48,7 @@ void TForm4::save() {
         // An empty name names the folder that is there already: nothing to create.
         if (!folder.isEmpty() && !QDir().mkpath(folder))
             throw OrbentaError(QStringLiteral("Der Ordner »%1« konnte nicht angelegt werden.")
-                                   .arg(QDir::toNativeSeparators(folder)));
+                                   .arg(shownValue(QDir::toNativeSeparators(folder))));
     } catch (const OrbentaError& e) {
         MessageDialogs::instance().error(QStringLiteral("Neuer Ordner"), e.message());
         stayAfterError();

@@ -111,10 +111,14 @@ void ProjectDeletion::run() {
         }
     } catch (const std::exception& e) {
         window.abort();
-        if (!aside.isEmpty() && !QDir().rename(aside, folder))
+        if (!aside.isEmpty() && !QDir().rename(aside, folder)) {
+            const auto* own = dynamic_cast<const OrbentaError*>(&e);
             throw OrbentaError(exceptionText(e) +
-                               QStringLiteral("\n\nDie Dateien des Projekts liegen jetzt in »%1«.")
-                                   .arg(native(aside)));
+                                   QStringLiteral("\n\nDie Dateien des Projekts liegen jetzt in "
+                                                  "»%1«.")
+                                       .arg(native(aside)),
+                               own ? own->kind() : OrbentaError::Kind::Fault);
+        }
         throw;
     }
 

@@ -376,7 +376,12 @@ void ProjectFilesPage::openEntry(const QModelIndex& index) {
         selectFolderInTree(path);
         return;
     }
-    ShellServices::instance().openDocument(path);
+    openFile(path);
+}
+
+void ProjectFilesPage::openFile(const QString& path) {
+    ShellServices::instance().openDocument(
+        path, [](const QString& why) { MessageDialogs::instance().message(why); });
 }
 
 void ProjectFilesPage::showParentFolder() {
@@ -455,7 +460,7 @@ void ProjectFilesPage::AdvGlowButton13Click() {
     const QString entry = currentEntry();
     if (entry.isEmpty() || QFileInfo(entry).isDir())
         return;
-    ShellServices::instance().openDocument(entry);
+    openFile(entry);
 }
 
 void ProjectFilesPage::AdvGlowButton6Click() {
@@ -537,7 +542,7 @@ bool ProjectFilesPage::renameEntry(const QString& path, const QString& newName) 
         const QFileInfo existing(target);
         if (existing.exists() || existing.isSymLink())
             throw OrbentaError(
-                QStringLiteral("In diesem Ordner gibt es bereits »%1«.").arg(newName));
+                QStringLiteral("In diesem Ordner gibt es bereits »%1«.").arg(shownValue(newName)));
         if (!QDir().rename(path, target))
             throw OrbentaError(QStringLiteral("»%1« ließ sich nicht in »%2« umbenennen.")
                                    .arg(info.fileName(), newName));

@@ -103,6 +103,8 @@ private:
     QString currentEntry() const;
     QModelIndex listIndex(const QString& path) const;
     void checkInside(const QString& path) const;
+    // Opens a file with its program; a file no program opens is named in a message.
+    static void openFile(const QString& path);
     void applyWidths();
 
     Tdm& m_dm;

@@ -287,7 +287,7 @@ void StartupTest::connectionError() {
     RunningProgram program(env);
     QVERIFY(program.show());
     QCOMPARE(env.dialogs().shown().size(), 1);
-    QCOMPARE(env.dialogs().shown().first().kind, Kind::Message);
+    QCOMPARE(env.dialogs().shown().first().kind, Kind::Error);
     QVERIFY(!env.dialogs().shown().first().text.isEmpty());
     QVERIFY(program.window().isVisible());
     QVERIFY(!program.dm().Projekte.active());

@@ -1,12 +1,12 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
-bool RecordingShell::openDocument(const QString& path) {
+void RecordingShell::openDocument(const QString& path, const NotOpened&) {
     m_opened << path;
-    return true;
 }
 
 bool RecordingShell::startProgram(const QString& program, const QString& arguments,
@@ -18,6 +18,52 @@ bool RecordingShell::startProgram(const QString& program, const QString& argumen
 void RecordingShell::clear() {
     m_opened.clear();
     m_started.clear();
+}
+
+StandInOpener::StandInOpener(int exitCode)
+    : m_oldShell(&ShellServices::instance()), m_oldOpener(ShellServices::opener()) {
+    const QString script = m_dir.filePath(QStringLiteral("xdg-open"));
+    QFile file(script);
+    if (file.open(QIODevice::WriteOnly)) {
+        // Written under another name and renamed, so that a test never reads half of it.
+        file.write(QStringLiteral("#!/bin/sh\n"
+                                  "pwd > '%1/noted.part'\n"
+                                  "printf '%s\\n' \"$1\" >> '%1/noted.part'\n"
+                                  "mv '%1/noted.part' '%1/noted'\n"
+                                  "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                  "exit %2\n")
+                       .arg(m_dir.path())
+                       .arg(exitCode)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ShellServices::setInstance(nullptr);
+    ShellServices::setOpener(script);
+}
+
+StandInOpener::~StandInOpener() {
+    ShellServices::setOpener(m_oldOpener);
+    ShellServices::setInstance(m_oldShell);
+}
+
+QStringList StandInOpener::noted() const {
+    QFile file(m_dir.filePath(QStringLiteral("noted")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+bool StandInOpener::ran() const {
+    return QFile::exists(m_dir.filePath(QStringLiteral("noted")));
+}
+
+QString StandInOpener::startedIn() const {
+    return noted().value(0);
+}
+
+QString StandInOpener::openedFile() const {
+    return noted().value(1);
 }
 
 namespace {

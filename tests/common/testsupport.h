@@ -23,7 +23,7 @@ public:
         QString workingFolder;
     };
 
-    bool openDocument(const QString& path) override;
+    void openDocument(const QString& path, const NotOpened& notOpened = {}) override;
     bool startProgram(const QString& program, const QString& arguments,
                       const QString& workingFolder) override;
 
@@ -34,6 +34,28 @@ public:
 private:
     QStringList m_opened;
     QList<StartedProgram> m_started;
+};
+
+// The real desktop shell for as long as it lives, with a stand-in for xdg-open that notes the
+// folder it was started in and the file it was given, and then ends with the given exit code,
+// telling on stderr what xdg-open would (3: no program is set up for the file).
+class StandInOpener {
+public:
+    explicit StandInOpener(int exitCode);
+    ~StandInOpener();
+    StandInOpener(const StandInOpener&) = delete;
+    StandInOpener& operator=(const StandInOpener&) = delete;
+
+    bool ran() const;
+    QString startedIn() const;
+    QString openedFile() const;
+
+private:
+    QStringList noted() const;
+
+    QTemporaryDir m_dir;
+    ShellServices* m_oldShell;
+    QString m_oldOpener;
 };
 
 // What one test works in: a temporary folder with an (empty) database folder and the two

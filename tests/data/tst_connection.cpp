@@ -81,6 +81,7 @@ private Q_SLOTS:
     void germanOrder();
     void engineErrorsInGerman_data();
     void engineErrorsInGerman();
+    void readOnlyDatabaseIsAFault();
     void busyDatabaseWaitsThenFails();
     void cancelAfterFailedPost_data();
     void cancelAfterFailedPost();
@@ -434,8 +435,24 @@ void TestConnection::engineErrorsInGerman() {
         QFAIL("the engine took the text");
     } catch (const DataError& e) {
         QTEST(e.message(), "message");
+        QCOMPARE(e.kind(), DataError::Kind::Fault);
     }
     QVERIFY(!query.active());
+}
+
+// A database the engine may not write (here: a connection told to only read) is a fault
+// beneath the program, shown with the error icon.
+void TestConnection::readOnlyDatabaseIsAFault() {
+    DataFixture db;
+    db.connection.execute("PRAGMA query_only=1");
+    try {
+        db.connection.execute("insert into Projects (Bezeichnung) values ('neu')");
+        QFAIL("the engine wrote");
+    } catch (const DataError& e) {
+        QVERIFY2(e.message().contains("Die Datenbank ist schreibgeschützt."),
+                 qPrintable(e.message()));
+        QCOMPARE(e.kind(), DataError::Kind::Fault);
+    }
 }
 
 // A second running copy holds the write lock: a post waits for it, then fails clearly and

@@ -312,6 +312,9 @@ void TestDataset::textIntoTypedFields_data() {
                                       << "viel"
                                       << ""
                                       << "»viel« ist keine gültige Zahl für das Feld »ErledigtP«.";
+    QTest::newRow("integer, 10,000 letters")
+        << "ErledigtP" << QString(10000, u'x') << ""
+        << "»" + QString(60, u'x') + "…« ist keine gültige Zahl für das Feld »ErledigtP«.";
     QTest::newRow("date") << "Von"
                           << "5.3.2009"
                           << "05.03.2009"

@@ -60,6 +60,9 @@ void TestStoredValues::readOrReported_data() {
                                       << "01.01.0100";
     QTest::newRow("date as ISO text") << "Von"
                                       << "'2009-03-05'" << noDate.arg("2009-03-05", "Von");
+    QTest::newRow("date, 10,000 letters")
+        << "Von"
+        << "replace(hex(zeroblob(5000)), '0', 'x')" << noDate.arg(QString(60, u'x') + "…", "Von");
     QTest::newRow("date 1e300") << "Erledigt"
                                 << "1e300" << noDate.arg("1e+300", "Erledigt");
     QTest::newRow("date after 9999") << "Von"

@@ -528,7 +528,7 @@ void TestListGrid::sortClickWhoseQueryFails() {
     clickHeader(grid, 2);
     const QList<MessageDialogs::Shown> shown = m_env->dialogs().shown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().kind, MessageDialogs::Kind::Message);
+    QCOMPARE(shown.first().kind, MessageDialogs::Kind::Error); // the engine's
     QCOMPARE(shown.first().title, QStringLiteral("Orbenta"));
     QCOMPARE(m_projects->sortState().orderText, QStringLiteral("order by Bezeichnung asc"));
     QCOMPARE(grid->sortIndicatorColumn(), 2);

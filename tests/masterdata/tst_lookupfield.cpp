@@ -194,7 +194,7 @@ void LookupFieldTest::failingInsertKeepsText() {
     // and the user stays in the field.
     const auto& shown = w.env.dialogs().shown();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.last().kind, MessageDialogs::Kind::Message);
+    QCOMPARE(shown.last().kind, MessageDialogs::Kind::Error);
     QCOMPARE(shown.last().title, QStringLiteral("Orbenta"));
     QVERIFY(!shown.last().text.isEmpty());
     QCOMPARE(w.field->currentText(), QStringLiteral("Neukunde"));

@@ -488,7 +488,7 @@ void MasterTablesEditorTest::rejectedRowStaysInEditing() {
     s.choose(QStringLiteral("Projektstatus"));
     s.addName(QStringLiteral("gesperrt"));
     s.key(Qt::Key_Return);
-    QCOMPARE(s.shownKinds(), QList<Kind>{Kind::Message});
+    QCOMPARE(s.shownKinds(), QList<Kind>{Kind::Error});
     QVERIFY(s.env.dialogs().shown().first().text.contains(QStringLiteral("Eintrag gesperrt")));
     QCOMPARE(s.dm().Status.state(), Dataset::State::Insert);
     QCOMPARE(s.names(), (QStringList{"in Arbeit", "abgeschlossen", "gesperrt"}));

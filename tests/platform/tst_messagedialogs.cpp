@@ -44,6 +44,7 @@ private slots:
     void applicationIsGerman();
     void realBoxes_data();
     void realBoxes();
+    void longValueKeepsTheBoxOnTheScreen();
 };
 
 void TestMessageDialogs::scriptedAnswersAndRecords() {
@@ -85,19 +86,27 @@ void TestMessageDialogs::unansweredQuestionsAreCounted() {
 }
 
 void TestMessageDialogs::exceptionsBecomeTheMessageBox_data() {
-    QTest::addColumn<bool>("ownError");
+    QTest::addColumn<int>("thrown"); // 0: own notice, 1: own fault, 2: another exception
     QTest::addColumn<QString>("text");
-    QTest::newRow("own error") << true << "Der Text ist zu lang für „Bezeichnung“.";
-    QTest::newRow("other exception") << false << "Fehler bei der Prüfung";
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("own error") << 0 << "Der Text ist zu lang für „Bezeichnung“." << Kind::Message;
+    QTest::newRow("fault beneath the program")
+        << 1 << "Auf dem Datenträger ist kein Platz mehr frei." << Kind::Error;
+    QTest::newRow("other exception") << 2 << "Fehler bei der Prüfung" << Kind::Error;
 }
 
+// What the user can put right shows as a plain message; a fault (a full disk, a read-only
+// database, anything unforeseen) with the error icon. Both under the title "Orbenta".
 void TestMessageDialogs::exceptionsBecomeTheMessageBox() {
-    QFETCH(bool, ownError);
+    QFETCH(int, thrown);
     QFETCH(QString, text);
+    QFETCH(Kind, kind);
     TestEnvironment env;
     auto thrower = [&] {
-        if (ownError)
+        if (thrown == 0)
             throw OrbentaError(text);
+        if (thrown == 1)
+            throw OrbentaError(text, OrbentaError::Kind::Fault);
         throw std::runtime_error(text.toStdString());
     };
 
@@ -106,7 +115,7 @@ void TestMessageDialogs::exceptionsBecomeTheMessageBox() {
     QEvent event(QEvent::User);
     QVERIFY(QCoreApplication::sendEvent(&object, &event));
     QCOMPARE(MessageDialogs::instance().shown().size(), 1);
-    QCOMPARE(MessageDialogs::instance().shown()[0].kind, Kind::Message);
+    QCOMPARE(MessageDialogs::instance().shown()[0].kind, kind);
     QCOMPARE(MessageDialogs::instance().shown()[0].title, "Orbenta");
     QCOMPARE(MessageDialogs::instance().shown()[0].text, text);
 
@@ -119,6 +128,7 @@ void TestMessageDialogs::exceptionsBecomeTheMessageBox() {
     }));
     QVERIFY(!after);
     QCOMPARE(MessageDialogs::instance().shown().size(), 1);
+    QCOMPARE(MessageDialogs::instance().shown()[0].kind, kind);
     QCOMPARE(MessageDialogs::instance().shown()[0].text, text);
     QVERIFY(runGuarded([] {}));
 }
@@ -182,6 +192,23 @@ void TestMessageDialogs::realBoxes() {
     QVERIFY2(offset.manhattanLength() <= 4,
              qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
     box->close();
+}
+
+// A message repeating a value of 10,000 characters shows its first 60 and "…", and the box
+// stays far narrower than a screen.
+void TestMessageDialogs::longValueKeepsTheBoxOnTheScreen() {
+    const QString value = QString(59, u'7') + QString::fromUtf8("😀") + QString(9940, u'8');
+    const QString shown = shownValue(value);
+    QCOMPARE(shown, QString(59, u'7') + QString::fromUtf8("…")); // no half of the emoji
+    QCOMPARE(shownValue(QString(60, u'7')), QString(60, u'7'));
+    QCOMPARE(shownValue(QString(61, u'7')), QString(60, u'7') + QString::fromUtf8("…"));
+
+    std::unique_ptr<QMessageBox> box(MessageDialogs::createBox(
+        Kind::Message, "Orbenta",
+        QString("»%1« ist keine gültige Zahl.").arg(shownValue(QString(10000, u'7'))), nullptr));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QVERIFY2(box->width() < 800, qPrintable(QString::number(box->width())));
 }
 
 ORBENTA_TEST_MAIN(TestMessageDialogs)

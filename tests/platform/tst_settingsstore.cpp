@@ -80,6 +80,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void batchWritesOnce_data();
     void batchWritesOnce();
+    void machineScopeFollowsXdgConfigDirs_data();
+    void machineScopeFollowsXdgConfigDirs();
 };
 
 void TestSettingsStore::namesIgnoreCaseWithoutTwins() {
@@ -457,6 +459,73 @@ void TestSettingsStore::batchWritesOnce() {
         QCOMPARE(fresh.readInteger(OrbentaKey, "width"), 900);
         QCOMPARE(fresh.readInteger(OrbentaKey, "top"), 20);
         QCOMPARE(fresh.readInteger(OrbentaKey, "WVHeight"), 150);
+    }
+}
+
+// The machine scope is read from the first system configuration folder that holds the file;
+// a new value goes into the first folder. Relative folders do not count; without any folder
+// it is /etc/xdg.
+void TestSettingsStore::machineScopeFollowsXdgConfigDirs_data() {
+    QTest::addColumn<QString>("dirs"); // folders of the test as "a", "b", "c"
+    QTest::addColumn<QStringList>("holding");
+    QTest::addColumn<QString>("readFrom");
+    QTest::addColumn<QString>("writeTo");
+    QTest::newRow("first holds it") << "a:b" << QStringList{"a", "b"} << "a"
+                                    << "a";
+    QTest::newRow("only second holds it") << "a:b:c" << QStringList{"b", "c"} << "b"
+                                          << "a";
+    QTest::newRow("none holds it") << "a:b" << QStringList{} << ""
+                                   << "a";
+    QTest::newRow("relative and empty folders left out")
+        << "relativ/xdg::b:a" << QStringList{"a"} << "a"
+        << "b";
+    QTest::newRow("unset") << "-" << QStringList{"a"} << ""
+                           << "/etc/xdg";
+    QTest::newRow("empty") << "" << QStringList{"a"} << ""
+                           << "/etc/xdg";
+}
+
+void TestSettingsStore::machineScopeFollowsXdgConfigDirs() {
+    QFETCH(QString, dirs);
+    QFETCH(QStringList, holding);
+    QFETCH(QString, readFrom);
+    QFETCH(QString, writeTo);
+    TestEnvironment env;
+    const QString root = env.rootFolder() + "/xdg";
+    const auto folder = [&](const QString& name) {
+        return name.startsWith('/') ? name : root + '/' + name;
+    };
+    for (const QString& name : holding)
+        writeFile(
+            folder(name) + "/Selvaner/Orbenta.json",
+            QString(R"({"SOFTWARE\\Selvaner\\Orbenta": {"DBPath": "/%1/"}})").arg(name).toUtf8());
+    QStringList list;
+    for (const QString& name : dirs.split(':'))
+        list << (name.isEmpty() || name.startsWith("relativ") ? name : folder(name));
+
+    const QByteArray old = qgetenv("XDG_CONFIG_DIRS");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("XDG_CONFIG_DIRS", old);
+        else
+            qunsetenv("XDG_CONFIG_DIRS");
+    });
+    if (dirs == "-")
+        qunsetenv("XDG_CONFIG_DIRS");
+    else
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(list.join(':')));
+    SettingsStore::setLocations(QString(), env.userSettingsFile()); // the standard machine file
+
+    QCOMPARE(SettingsStore::machineTargetFile(), folder(writeTo) + "/Selvaner/Orbenta.json");
+    if (readFrom.isEmpty()) {
+        if (writeTo != "/etc/xdg")
+            QVERIFY(!SettingsStore(Scope::Machine).keyExists(OrbentaKey));
+        QCOMPARE(SettingsStore::machineFile(), SettingsStore::machineTargetFile());
+    } else {
+        QCOMPARE(SettingsStore::machineFile(), folder(readFrom) + "/Selvaner/Orbenta.json");
+        QCOMPARE(SettingsStore(Scope::Machine).readString(OrbentaKey, "DBPath"),
+                 "/" + readFrom + "/");
     }
 }
 

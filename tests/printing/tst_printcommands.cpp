@@ -12,12 +12,20 @@
 #include "tasks/tasklist.h"
 #include "timerec/timelist.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -128,6 +136,7 @@ private slots:
     void followUpOfProjectNotListedHandsItsOwnTitle();
     void missingReportProjectPrintsNothing();
     void emptyOverviewPrintsEmptyReports();
+    void refreshWaitsWhileAReportReadsTheRows();
 };
 
 void PrintCommandsTest::toolBarMenusInTheirOrder_data() {
@@ -560,6 +569,53 @@ void PrintCommandsTest::emptyOverviewPrintsEmptyReports() {
     const auto shown = TestEnvironment::dialogs().shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, QString("Es liegen keine Aufgaben vor"));
+}
+
+// The status window lets events through while the pages are made; a refresh tick then re-runs
+// no list under the report reading its rows. Afterwards it does.
+void PrintCommandsTest::refreshWaitsWhileAReportReadsTheRows() {
+    Started s;
+    QVERIFY(s.start());
+    ReportOutput& output = ReportOutput::instance();
+    output.setScripted(false);
+    const auto scripted = qScopeGuard([&] { output.setScripted(true); });
+    const auto visible = [](const char* name) -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(name) && top->isVisible())
+                return top;
+        return nullptr;
+    };
+    QSignalSpy reruns(&s.dm().Projekte, &Dataset::afterOpen);
+    int rerunsWhileReading = -1;
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QWidget* dialog = visible("OutputOptions")) {
+            auto* toFile = dialog->findChild<QRadioButton*>("RB_File");
+            if (toFile->isChecked())
+                return;
+            QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(8, toFile->height() / 2));
+            auto* name = dialog->findChild<QLineEdit*>("ED_FileName");
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClicks(name, s.env.rootFolder() + "/liste.pdf");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("BTN_OK"), Qt::LeftButton);
+        } else if (QWidget* status = visible("ReportStatus")) {
+            if (rerunsWhileReading < 0 &&
+                status->findChild<QLabel*>("LB_Status")->text().startsWith("Erstelle Seite")) {
+                s.window().Timer1Timer();
+                rerunsWhileReading = reruns.count();
+            }
+        }
+    });
+    user.start();
+    s.entry(s.bar().PMenu_PRPrint, "Projektliste1")->trigger();
+    user.stop();
+
+    QCOMPARE(rerunsWhileReading, 0);
+    QVERIFY(QFile::exists(s.env.rootFolder() + "/liste.pdf"));
+    s.window().Timer1Timer();
+    QVERIFY(reruns.count() > 0);
 }
 
 ORBENTA_TEST_MAIN(PrintCommandsTest)

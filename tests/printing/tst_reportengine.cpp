@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -76,6 +82,40 @@ report Betraege
 end
 )";
 
+// Lets no file of this process grow beyond the given size while it lives, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+QWidget* visibleWindow(const char* name) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String(name) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+QByteArray contentOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestReportEngine : public QObject {
@@ -99,6 +139,10 @@ private slots:
     void outputDialogOffersPrinterFirst();
     void previewOpensMaximisedAtFullSize();
     void statusWindowNamesThePage();
+    void outputDialogAsksBeforeReplacingATypedFile();
+    void statusWindowFollowsThePagesAndStopsTheRun_data();
+    void statusWindowFollowsThePagesAndStopsTheRun();
+    void failedWriteLeavesTheOldFile();
 
 private:
     void addProjects(int count);
@@ -439,6 +483,171 @@ void TestReportEngine::statusWindowNamesThePage() {
     output.closeStatus();
     QVERIFY(!window->isVisible());
     output.setScripted(true);
+}
+
+// A typed name of a file that is there is replaced only after "Datei ersetzen?"; a folder is
+// no file at all.
+void TestReportEngine::outputDialogAsksBeforeReplacingATypedFile() {
+    const QString existing = m_env->rootFolder() + "/alt.pdf";
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("alt");
+    file.close();
+    std::unique_ptr<QDialog> dialog(
+        ReportOutput::createOutputDialog(nullptr, m_env->rootFolder() + "/PRListe.pdf"));
+    auto* toFile = dialog->findChild<QRadioButton*>("RB_File");
+    auto* name = dialog->findChild<QLineEdit*>("ED_FileName");
+    auto* ok = dialog->findChild<QPushButton*>("BTN_OK");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(8, toFile->height() / 2));
+    const auto typeName = [&](const QString& text) {
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClicks(name, text);
+    };
+    auto& dialogs = TestEnvironment::dialogs();
+
+    QVERIFY(QDir().mkpath(m_env->rootFolder() + "/Ordner.pdf"));
+    typeName(m_env->rootFolder() + "/Ordner.pdf");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialogs.shown().size(), 1);
+    QVERIFY2(dialogs.shown().last().text.contains("ist ein Ordner"),
+             qPrintable(dialogs.shown().last().text));
+
+    typeName(m_env->rootFolder() + "/alt");
+    dialogs.scriptAnswers({MessageDialogs::Answer::No});
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialogs.shown().size(), 2);
+    QCOMPARE(dialogs.shown().last().kind, MessageDialogs::Kind::YesNoQuestion);
+    QCOMPARE(dialogs.shown().last().title, QString("Datei ersetzen?"));
+    QVERIFY(dialogs.shown().last().text.contains("»alt.pdf«"));
+
+    dialogs.scriptAnswers({MessageDialogs::Answer::Yes});
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialogs.shown().size(), 3);
+    QCOMPARE(dialogs.unexpectedQuestions(), 0);
+    QCOMPARE(contentOf(existing), QByteArray("alt"));
+}
+
+// A run on the real windows: the output dialog is gone once the pages are made, the status
+// window names each page as it comes, and "Abbrechen" stops the run without a trace on disk.
+void TestReportEngine::statusWindowFollowsThePagesAndStopsTheRun_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::newRow("runs through") << QString();
+    QTest::newRow("stopped while making pages") << "Erstelle Seite 2";
+    QTest::newRow("stopped while writing") << "Drucke Seite 2";
+}
+
+void TestReportEngine::statusWindowFollowsThePagesAndStopsTheRun() {
+    QFETCH(QString, stopAt);
+    addProjects(100);
+    const QString target = pdf("liste");
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("alte Liste");
+    old.close();
+    ReportOutput& output = ReportOutput::instance();
+    output.setScripted(false);
+    const auto scripted = qScopeGuard([&] { output.setScripted(true); });
+    TestEnvironment::dialogs().scriptAnswers({MessageDialogs::Answer::Yes}); // Datei ersetzen?
+
+    // The user, looking at the screen between the pages.
+    QStringList seen;
+    bool outputDialogWithStatus = false;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QWidget* dialog = visibleWindow("OutputOptions")) {
+            if (visibleWindow("ReportStatus"))
+                outputDialogWithStatus = true;
+            auto* toFile = dialog->findChild<QRadioButton*>("RB_File");
+            if (!toFile->isChecked()) {
+                QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(8, toFile->height() / 2));
+                auto* name = dialog->findChild<QLineEdit*>("ED_FileName");
+                name->selectAll();
+                QTest::keyClick(name, Qt::Key_Delete);
+                QTest::keyClicks(name, target);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("BTN_OK"), Qt::LeftButton);
+            }
+            return;
+        }
+        QWidget* status = visibleWindow("ReportStatus");
+        if (!status)
+            return;
+        QCOMPARE(status->windowTitle(), QString("Report Status"));
+        auto* line = status->findChild<QLabel*>("LB_Status");
+        if (!line->property("counted").toBool()) {
+            line->installEventFilter(&counter);
+            line->setProperty("counted", true);
+        }
+        if (seen.isEmpty() || seen.last() != line->text())
+            seen << line->text();
+        if (line->text() == stopAt)
+            QTest::mouseClick(status->findChild<QPushButton*>("BTN_Cancel"), Qt::LeftButton);
+    });
+    user.start();
+
+    const bool delivered = m_commands->engine().execute("Liste");
+    user.stop();
+
+    QVERIFY(!outputDialogWithStatus);
+    QVERIFY(!visibleWindow("ReportStatus"));
+    QVERIFY(TestEnvironment::dialogs().pendingAnswers() == 0);
+    QStringList expected = {"Erstelle Seite 1", "Erstelle Seite 2", "Erstelle Seite 3",
+                            "Drucke Seite 1",   "Drucke Seite 2",   "Drucke Seite 3"};
+    if (!stopAt.isEmpty())
+        expected = expected.mid(0, expected.indexOf(stopAt) + 1);
+    QCOMPARE(seen, expected);
+    QVERIFY2(paints >= expected.size() - 1, qPrintable(QString::number(paints)));
+    // Nothing but the answer to the replace question was shown.
+    QCOMPARE(TestEnvironment::dialogs().shown().size(), 1);
+    const QStringList files = QDir(m_env->rootFolder()).entryList({"liste*"}, QDir::Files);
+    QCOMPARE(files, QStringList{"liste.pdf"});
+    if (stopAt.isEmpty()) {
+        QVERIFY(delivered);
+        QCOMPARE(pdfPages(target), 3);
+    } else {
+        QVERIFY(!delivered);
+        QCOMPARE(contentOf(target), QByteArray("alte Liste"));
+    }
+}
+
+// A disk that fills up while the file is written: the error says so, the old file stays as it
+// was, and no half-written file is left beside it.
+void TestReportEngine::failedWriteLeavesTheOldFile() {
+    addProjects(100);
+    const QString target = pdf("liste");
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("alte Liste");
+    old.close();
+    ScriptedOutput::choose(target);
+    try {
+        FileSizeLimit full(2000);
+        m_commands->engine().execute("Liste");
+        QFAIL("the write did not fail");
+    } catch (const OrbentaError& e) {
+        QVERIFY2(e.message().contains("kann nicht geschrieben werden"), qPrintable(e.message()));
+        QCOMPARE(e.kind(), OrbentaError::Kind::Fault);
+    }
+    QCOMPARE(contentOf(target), QByteArray("alte Liste"));
+    QCOMPARE(QDir(m_env->rootFolder()).entryList({"liste*"}, QDir::Files),
+             QStringList{"liste.pdf"});
+    QVERIFY(!visibleWindow("ReportStatus"));
 }
 
 ORBENTA_TEST_MAIN(TestReportEngine)

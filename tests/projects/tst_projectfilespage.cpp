@@ -134,6 +134,7 @@ private slots:
     void addingFiles();
     void addingFilesFromAListMenu();
     void openingEntries();
+    void fileNoProgramOpensIsNamed();
     void listKeys();
     void columnWidthsAreRemembered();
     void newFolder();
@@ -262,6 +263,34 @@ void TestProjectFilesPage::addingFilesFromAListMenu() {
     QCOMPARE(f.page->rootFolder(), folder);
     QCOMPARE(f.onDisk(folder), QStringList{"Angebot.pdf"});
     QCOMPARE(f.onDisk(f.folder("P-100")), QStringList());
+}
+
+// A file no program is set up for: the opener, started in the file's folder, says so, and the
+// user reads the file's name in a message, by the button as by Enter.
+void TestProjectFilesPage::fileNoProgramOpensIsNamed() {
+    Files f;
+    f.addProject("P-100");
+    QVERIFY(QDir().mkpath(f.folder("P-100/Pläne")));
+    QVERIFY(writeFile(f.folder("P-100/Pläne/Grundriss.xyz"), "?"));
+    f.page->enter();
+    QTRY_COMPARE(f.listed(), QStringList{"Pläne"});
+    f.doubleClick("Pläne");
+    QTRY_COMPARE(f.listed(), QStringList{"Grundriss.xyz"});
+    f.pick({"Grundriss.xyz"});
+    const QString text = QStringLiteral("Für die Datei »%1« ist kein Programm eingerichtet, das "
+                                        "sie öffnen kann.")
+                             .arg(f.folder("P-100/Pläne/Grundriss.xyz"));
+    {
+        StandInOpener opener(3);
+        f.page->AdvGlowButton13Click();
+        QTRY_COMPARE(f.env.dialogs().shown().size(), 1);
+        QCOMPARE(f.env.dialogs().shown()[0].text, text);
+        QCOMPARE(opener.startedIn(), QFileInfo(f.folder("P-100/Pläne")).canonicalFilePath());
+    }
+    StandInOpener opener(3);
+    QTest::keyClick(f.list(), Qt::Key_Return);
+    QTRY_COMPARE(f.env.dialogs().shown().size(), 2);
+    QCOMPARE(f.env.dialogs().shown()[1].text, text);
 }
 
 void TestProjectFilesPage::openingEntries() {

@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -10,8 +12,11 @@ struct Outcome {
     QString errorOutput;
 };
 
-Outcome runDbpath(const QStringList& arguments) {
+Outcome
+runDbpath(const QStringList& arguments,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationDirPath() + "/dbpath", arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return {};
@@ -30,6 +35,7 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void saysWhyNothingWasStored();
+    void writesIntoTheFirstSystemFolder();
 };
 
 void TestDbpath::initTestCase() {
@@ -99,6 +105,33 @@ void TestDbpath::saysWhyNothingWasStored() {
     QVERIFY2(outcome.errorOutput.startsWith("Der Datenbankpfad wurde nicht gespeichert. "),
              qPrintable(outcome.errorOutput));
     QVERIFY2(outcome.errorOutput.contains("/etc/Orbenta.json"), qPrintable(outcome.errorOutput));
+}
+
+// Without a settings file given, the folder goes into the first folder of XDG_CONFIG_DIRS,
+// which the program reads before the others; a later folder's file stays as it is.
+void TestDbpath::writesIntoTheFirstSystemFolder() {
+    TestEnvironment env;
+    const QString first = env.rootFolder() + "/xdg eins";
+    const QString second = env.rootFolder() + "/xdg zwei";
+    const QString later = second + "/Selvaner/Orbenta.json";
+    QVERIFY(QDir().mkpath(QFileInfo(later).absolutePath()));
+    QFile file(later);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"SOFTWARE\\Selvaner\\Orbenta": {"DBPath": "/alt/"}})");
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_DIRS", first + ":" + second);
+
+    const Outcome outcome =
+        runDbpath({"Software\\Selvaner\\Orbenta /srv/Orbenta Daten/"}, environment);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errorOutput));
+
+    SettingsStore::setLocations(first + "/Selvaner/Orbenta.json", env.userSettingsFile());
+    QCOMPARE(SettingsStore(SettingsStore::Scope::Machine).readString(OrbentaKey, "DBPath"),
+             "/srv/Orbenta Daten/");
+    SettingsStore::setLocations(later, env.userSettingsFile());
+    QCOMPARE(SettingsStore(SettingsStore::Scope::Machine).readString(OrbentaKey, "DBPath"),
+             "/alt/");
 }
 
 ORBENTA_TEST_MAIN(TestDbpath)

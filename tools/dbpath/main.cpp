@@ -27,7 +27,7 @@ void printErr(const QString& text) {
 }
 
 int badArgument(const QString& why) {
-    printErr(why + QStringLiteral("\n\n") + usage.arg(SettingsStore::machineFile()));
+    printErr(why + QStringLiteral("\n\n") + usage.arg(SettingsStore::machineTargetFile()));
     return 2;
 }
 
@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
             return badArgument(QStringLiteral("Nach --settings-file fehlt die Datei."));
         SettingsStore::setLocations(args.at(1), SettingsStore::userFile());
         args = args.mid(2);
+    } else {
+        // Into the first system-wide configuration folder, which the program reads first.
+        SettingsStore::setLocations(SettingsStore::machineTargetFile(), SettingsStore::userFile());
     }
 
     // The caller may hand over the text as one argument or split at its blanks.
