@@ -36,6 +36,7 @@ bench: build
 	$(BIN)/orbenta-bench
 	$(BIN)/orbenta-reportbench
 	$(BIN)/orbenta-exportbench
+	$(BIN)/orbenta-backupbench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -16,6 +16,8 @@ packages=(
     # testing under a real X server with a window manager (xprop, xwininfo, wmctrl), and
     # checking the desktop entry and the metainfo file of the install
     xvfb xauth openbox x11-utils wmctrl desktop-file-utils appstream
+    # a second window manager, which honours the hints openbox overrides
+    icewm
     # Excel workbooks for the export, read back by the export tests
     libxlsxwriter-dev python3-openpyxl
     # the server engine: libpq for the program, a PostgreSQL 15 server for the tests; sqlite3 as

@@ -192,6 +192,7 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     m_dialogs = dialogs;
     buildPages();
     wireCommands();
+    wireBackup();
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
 }
@@ -350,6 +351,7 @@ void TTMSForm1::FormShow() {
         m_projects->grid()->setFocus();
         raise();
         activateWindow();
+        databaseOpened();
     });
 }
 

@@ -8,6 +8,10 @@
 #include <memory>
 
 class DatasetList;
+class BackupDialog;
+class BackupService;
+struct BackupCopy;
+struct BackupOutcome;
 class FollowUpList;
 class KeyboardShortcuts;
 class Navigation;
@@ -82,6 +86,13 @@ public:
     // "Stammtabellen bearbeiten" of the options menu: the master tables editor, modal.
     void Stammtabellenbearbeiten1Click();
 
+    // "Datensicherung…" of the options menu: the copies of the database.
+    void Datensicherung1Click();
+    BackupService* backupService() const { return m_backup; }
+    BackupDialog* backupDialog() const { return m_backupDialog; }
+    // Puts the copy in place of the database and returns to the overview on it.
+    void restoreBackup(const BackupCopy& copy);
+
     // "Einstellungen" of the options menu: the options dialog with the values in memory.
     void OptionenClick();
     void setfarbschema(int number);
@@ -130,6 +141,12 @@ private:
     void applyMinimumHeight();
     void readOptions();
     void wireOptions();
+    void wireBackup();
+    // After the window stands filled: the day's automatic copy.
+    void databaseOpened();
+    void backupFinished(const BackupOutcome& outcome);
+    void closeDatabase();
+    void reopenDatabase();
     // True while an editor holds an unsaved row of a dataset that the lists share.
     bool editorHoldsChanges() const;
     QWidget* makeListPage(const QString& name, QWidget* list);
@@ -174,4 +191,6 @@ private:
     Navigation* m_navigation = nullptr;
     KeyboardShortcuts* m_keys = nullptr;
     std::unique_ptr<ProjectDeletion> m_deletion;
+    BackupService* m_backup = nullptr;
+    BackupDialog* m_backupDialog = nullptr;
 };

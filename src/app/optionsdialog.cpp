@@ -54,6 +54,8 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     // Enter saves, from every field.
     saveButton()->setDefault(true);
     saveButton()->setAutoDefault(true);
+    // Nothing long is typed here: Escape cancels as the close button does.
+    setEscapeCancels(true);
 
     m_refreshLabel = label(this, "Label1", RefreshBeforeGap + RefreshGap + RefreshAfterGap);
     m_refreshLabel->setContentsMargins(0, 0, 0, 0);

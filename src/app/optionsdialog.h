@@ -18,7 +18,8 @@ struct OptionValues {
 
 // The options dialog "Optionen": the refresh interval, the tab width of the editors' remark
 // memos and the colour scheme. Modal over the whole program, a fixed size, centred on the main
-// window. A scheme chosen in the list is applied at once and taken back by "A&bbrechen";
+// window. A scheme chosen in the list is applied at once and taken back by "A&bbrechen", by
+// Escape and by the window's close button;
 // "&Speichern" (the default button) writes the changed values into the single row of
 // `Optionen` and hands them to the main window.
 class TForm12 : public EntryDialog {

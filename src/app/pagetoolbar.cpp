@@ -44,6 +44,8 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
     Stammtabellenbearbeiten1->setObjectName(QStringLiteral("Stammtabellenbearbeiten1"));
     Optionen = PMenu_Conf->addAction(QStringLiteral("Einstellungen"));
     Optionen->setObjectName(QStringLiteral("Optionen"));
+    Datensicherung1 = PMenu_Conf->addAction(QStringLiteral("Datensicherung…"));
+    Datensicherung1->setObjectName(QStringLiteral("Datensicherung1"));
 
     optionsButton = new QToolButton(this);
     optionsButton->setObjectName(QStringLiteral("BTN_Optionen"));

@@ -67,6 +67,7 @@ public:
     QAction* PM_DBPFad = nullptr;
     QAction* Stammtabellenbearbeiten1 = nullptr;
     QAction* Optionen = nullptr;
+    QAction* Datensicherung1 = nullptr;
 
     QMenu* PMenu_PRPrint = nullptr;
     QMenu* PMenu_ToDoPrint = nullptr;

@@ -9,7 +9,8 @@ class SettingsStore;
 struct GridColumn {
     QString field; // the bound field, as the dataset names it; may be empty
     QString title;
-    int width = 64;           // the position's design width; not stored with the layout
+    int width = 64;           // moves with the column; not stored, so a start gives every
+                              // position its design width again
     bool progressBar = false; // drawn as a lime bar of the percentage
 };
 

@@ -283,32 +283,17 @@ struct ListGrid::Private {
         return QFontMetrics(q->font()).horizontalAdvance(text) > width;
     }
 
-    // The sections by visual position.
-    QVector<int> sectionOrder() const {
-        QVector<int> order(header()->count());
-        for (int position = 0; position < order.size(); ++position)
-            order[position] = header()->logicalIndex(position);
-        return order;
-    }
-
-    // A column moved by dragging its header or by moveColumn: field, title and bar go with it,
-    // while the widths stay with the positions. Position 0 stays the indicator column.
-    void sectionMoved(int from, int to) {
+    // A column moved by dragging its header or by moveColumn takes all it has along (field,
+    // title, width, bar): the header moves the section whole. Only the indicator column is
+    // put back in front when something was dropped before it.
+    void sectionMoved() {
         if (fixingMove)
             return;
         QHeaderView* h = header();
-        QVector<int> before = sectionOrder();
-        before.move(to, from);
-        QVector<int> widths(before.size());
-        for (int position = 0; position < before.size(); ++position)
-            widths[position] = h->sectionSize(before.at(position));
-
+        if (h->visualIndex(0) == 0)
+            return;
         fixingMove = true;
-        if (h->visualIndex(0) != 0)
-            h->moveSection(h->visualIndex(0), 0);
-        const QVector<int> after = sectionOrder();
-        for (int position = 1; position < after.size(); ++position)
-            h->resizeSection(after.at(position), widths.at(position));
+        h->moveSection(h->visualIndex(0), 0);
         fixingMove = false;
     }
 };
@@ -344,8 +329,7 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Pri
     h->setSortIndicator(-1, Qt::AscendingOrder);
     h->viewport()->installEventFilter(
         new EventFilter([this](QEvent* e) { return d->headerEvent(e); }, this));
-    connect(h, &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) { d->sectionMoved(from, to); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { d->sectionMoved(); });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { d->currentRowChanged(current); });

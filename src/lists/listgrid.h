@@ -39,7 +39,8 @@ public:
     // The bound field of the column standing at the given visual position (1..N).
     QString fieldAt(int position) const;
     // Moves the column at one position (1..N) to another, as dragging its header does: the
-    // columns between move up by one, and every position keeps its width.
+    // column takes its field, title, width and bar along, and the columns between move up by
+    // one.
     void moveColumn(int from, int to);
 
     // The sort handler: given the clicked column's position, it sets allow. Called only for a

@@ -1,8 +1,10 @@
 #include "masterdata/entrydialog.h"
 
 #include "masterdata/entryfocus.h"
+#include "platform/guarded.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -92,19 +94,22 @@ void EntryDialog::stayAfterError() {
     EntryFocus::regainWindow(this);
 }
 
-// The main window waits for the dialog, so it never stays minimised, also where the window
-// manager offers a minimise button in spite of the hints.
+void restoreWhenMinimised(QWidget* dialog, QEvent* event) {
+    if (event->type() != QEvent::WindowStateChange ||
+        !(dialog->windowState() & Qt::WindowMinimized))
+        return;
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (!dialog->isVisible() || !(dialog->windowState() & Qt::WindowMinimized))
+            return;
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->raise();
+        dialog->activateWindow();
+    });
+}
+
 void EntryDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !(windowState() & Qt::WindowMinimized))
-            return;
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
-        activateWindow();
-    });
+    restoreWhenMinimised(this, event);
 }
 
 void EntryDialog::showEvent(QShowEvent* event) {
@@ -198,14 +203,25 @@ bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Escape would close the dialog with the typed data still pending: it does nothing here.
+// Escape is a key pressed by mistake all too easily: it drops nothing typed unless the dialog
+// lets it cancel.
 void EntryDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (m_escapeCancels && event->modifiers() == Qt::NoModifier)
+            runGuarded([this] { cancel(); });
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-// Only the two buttons end the dialog; closing the window any other way is refused.
+// The window manager's close button (or its key) cancels; the dialog goes only as cancel()
+// lets it, so an error on the way keeps it open.
+void EntryDialog::closeEvent(QCloseEvent* event) {
+    if (isVisible())
+        runGuarded([this] { cancel(); });
+    event->setAccepted(!isVisible());
+}
+
+// QDialog's own ways out (Escape, closing) are handled above; none ends the dialog unasked.
 void EntryDialog::reject() {}

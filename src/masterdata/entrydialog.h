@@ -6,12 +6,18 @@
 
 class QHBoxLayout;
 
+// A dialog the main window waits for never stays minimised, also where the window manager offers
+// a minimise button in spite of the hints (openbox does, and takes the main window along): called
+// from the dialog's changeEvent, it comes back at once.
+void restoreWhenMinimised(QWidget* dialog, QEvent* event);
+
 // The behaviour every entry dialog shares (the project, task and time entry editors and the
 // new-folder dialog; Overview, Conventions): created once and shown again for every use, centred
 // over the main window, window-modal without blocking (the main window takes no input while it
 // is shown), a fixed size, a title bar without minimise, maximise or close buttons, the buttons
-// "&Speichern" and "A&bbrechen", Ctrl+S and Ctrl+B from every field (memos included), Escape and
-// the window manager's close refused.
+// "&Speichern" and "A&bbrechen", Ctrl+S and Ctrl+B from every field (memos included). The window
+// manager's close button, which some draw in spite of the hints, cancels as "A&bbrechen" does;
+// Escape does nothing unless the subclass lets it cancel too (setEscapeCancels).
 //
 // A subclass
 //  - passes the main window and the objectNames of its save and cancel buttons to the base,
@@ -48,6 +54,9 @@ protected:
     // A new layout with the save and the cancel button at its right end.
     QHBoxLayout* buttonRow();
     void setClientSize(int width, int height);
+    // Escape cancels as "A&bbrechen" does, for a dialog whose fields hold nothing typed at
+    // length.
+    void setEscapeCancels(bool cancels) { m_escapeCancels = cancels; }
     // Centres the dialog over the main window when it is hidden, then shows and activates it.
     void showOverMainWindow();
     // Hides the dialog, gives the main window back and emits closed().
@@ -60,6 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
@@ -70,4 +80,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    bool m_escapeCancels = false;
 };

@@ -4,6 +4,7 @@
 #include "lists/columnlayout.h"
 #include "lists/datasetrowsmodel.h"
 #include "lists/listgrid.h"
+#include "masterdata/entrydialog.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -594,8 +596,21 @@ void TForm11::closeEvent(QCloseEvent* event) {
         runGuarded([this] { SchliessenClick(); });
 }
 
+void TForm11::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    restoreWhenMinimised(this, event);
+}
+
 // Esc belongs to the grid; the dialog closes only through "S&chließen".
 void TForm11::reject() {}
+
+// However the dialog goes, no row stays pending until the next opening, where a later click
+// would store it unasked: "S&chließen" has ended it already, any other way ends it here.
+void TForm11::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous() && m_bound && m_bound->active() && editingRow() && !storePending())
+        discardChange();
+    QDialog::hideEvent(event);
+}
 
 bool TForm11::moveToRow(int row) {
     if (!m_bound || !m_bound->active())
@@ -610,25 +625,30 @@ bool TForm11::storePending() {
     Dataset* ds = m_bound;
     if (!ds || !ds->active())
         return true;
-    switch (ds->state()) {
-    case Dataset::State::Insert:
-        if (newRowIsEmpty()) {
-            ds->cancel();
-            return true;
-        }
-        [[fallthrough]];
-    case Dataset::State::Edit:
-        // An error leaves the row in editing, as the user left it.
-        return runGuarded([ds] { ds->post(); });
-    default:
+    if (!editingRow())
+        return true;
+    // A row without a name is no row: a new one is dropped, an erased name comes back.
+    if (nameIsBlank()) {
+        ds->cancel();
         return true;
     }
+    // An error leaves the row in editing, as the user left it.
+    return runGuarded([ds] { ds->post(); });
+}
+
+bool TForm11::editingRow() const {
+    return m_bound &&
+           (m_bound->state() == Dataset::State::Edit || m_bound->state() == Dataset::State::Insert);
+}
+
+bool TForm11::nameIsBlank() const {
+    if (!m_bound || !editingRow() || m_model->field() < 0)
+        return false;
+    return m_bound->text(m_bound->recNo(), m_model->field()).trimmed().isEmpty();
 }
 
 bool TForm11::newRowIsEmpty() const {
-    if (!m_bound || m_bound->state() != Dataset::State::Insert || m_model->field() < 0)
-        return false;
-    return m_bound->text(m_bound->recNo(), m_model->field()).trimmed().isEmpty();
+    return m_bound && m_bound->state() == Dataset::State::Insert && nameIsBlank();
 }
 
 void TForm11::dropEmptyNewRow() {

@@ -42,8 +42,9 @@ public:
     // The grid's keys: Enter stores the current row, Esc discards its change, Insert and Down
     // past the last row start a new one, Ctrl+Delete deletes. True when the key was taken.
     bool StammtabelleKeyDown(QKeyEvent* event);
-    // "S&chließen": a change still pending is stored, then the dialog closes; when the row
-    // cannot be stored the user hears why and the dialog stays.
+    // "S&chließen" (also Alt+C and the window's close button): the pending row is ended as on
+    // leaving it, then the dialog closes; when the row cannot be stored the user hears why and
+    // the dialog stays. Nothing stays pending until the next opening.
     void SchliessenClick();
 
     // The dataset the grid shows; nullptr before a table is chosen.
@@ -57,6 +58,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
@@ -65,9 +68,12 @@ private:
     // Makes the current row of the grid the dataset's; the change of the row left is stored
     // first. False when it could not be stored (the cursor stays).
     bool moveToRow(int row);
-    // Stores the change of the current row: a new row with a name, or an edited one. A new row
-    // without a name is dropped. False when storing failed (the error has been shown).
+    // Ends the change of the current row: stored when the row has a name; otherwise a new row
+    // is dropped and an erased name comes back. False when storing failed (the error has been
+    // shown; the row stays in editing).
     bool storePending();
+    bool nameIsBlank() const;
+    bool editingRow() const; // a new row or a changed one, not stored yet
     // Drops the current row when it is a new one without a name.
     void dropEmptyNewRow();
     bool newRowIsEmpty() const;

@@ -1,6 +1,7 @@
 #include "projects/deletionwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -47,6 +48,7 @@ TPRDelete::TPRDelete(QWidget* mainWindow)
 
 void TPRDelete::start() {
     m_pause.stop();
+    m_closeAsked = false;
     m_label->clear();
     m_bar->setValue(0);
     if (!isVisible()) {
@@ -74,6 +76,10 @@ void TPRDelete::setProgress(int value) {
 
 void TPRDelete::finish() {
     setProgress(100);
+    if (m_closeAsked) {
+        close();
+        return;
+    }
     // The last step stays in view while the program goes on.
     m_pause.start();
 }
@@ -86,6 +92,14 @@ void TPRDelete::abort() {
 void TPRDelete::pauseElapsed() {
     m_pause.stop();
     close();
+}
+
+void TPRDelete::closeEvent(QCloseEvent* event) {
+    if (m_pause.isActive())
+        pauseElapsed();
+    else if (isVisible())
+        m_closeAsked = true;
+    event->setAccepted(!isVisible());
 }
 
 void TPRDelete::close() {

@@ -38,7 +38,10 @@ public:
     void pauseElapsed();
 
 protected:
-    void reject() override {} // only the deletion ends the window
+    void reject() override {} // Escape: only the deletion ends the window
+    // The close button some window managers draw in spite of the hints: a deletion is never
+    // stopped halfway, so the window goes as soon as the deletion is done, without the pause.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void paintNow();
@@ -48,4 +51,5 @@ private:
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
     QTimer m_pause;
+    bool m_closeAsked = false;
 };

@@ -44,7 +44,7 @@ ColumnLayout ProjectList::designLayout() {
         {QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung"), 243},
         {QStringLiteral("Status"), QStringLiteral("Status"), 110},
         {QStringLiteral("ErledigtP"), QStringLiteral(" "), 64, true},
-        {QStringLiteral("AuftraggeberID"), QStringLiteral("AuftraggeberID"), 175},
+        {QStringLiteral("Auftraggeber"), QStringLiteral("Auftraggeber"), 175},
         {QStringLiteral("Von"), QStringLiteral("Von"), 80},
         {QStringLiteral("Bis"), QStringLiteral("Bis"), 80},
         {QStringLiteral("Erledigt"), QStringLiteral("Erledigt"), 80},

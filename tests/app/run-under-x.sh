@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Runs a test program on an X server of its own (Xvfb on a free display number) with the openbox
-# window manager, as a desktop would show its windows: framed, some time after they are mapped.
+# Runs a test program on an X server of its own (Xvfb on a free display number) with a window
+# manager, as a desktop would show its windows: framed, some time after they are mapped.
+# ORBENTA_X_WM names the window manager: openbox (the default) or icewm.
 # Usage: run-under-x.sh <program> [arguments]
 set -u
 
+wm_name=${ORBENTA_X_WM:-openbox}
+case "$wm_name" in
+openbox | icewm) ;;
+*)
+    echo "run-under-x.sh: unknown window manager $wm_name" >&2
+    exit 1
+    ;;
+esac
+
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run xauth openbox xprop; do
+    for tool in xvfb-run xauth "$wm_name" xprop; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "run-under-x.sh: $tool is missing (make setup installs it)" >&2
             exit 1
@@ -15,14 +25,19 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 shift
 
-# openbox keeps its settings and logs away from the user's home.
+# The window manager keeps its settings and logs away from the user's home.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 # Nor does anything here reach a desktop bus: a bus address that leads nowhere keeps the bus
 # library from trying to launch one for the display (a failed launch also leaks its buffer).
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus"
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-    openbox --sm-disable >/dev/null 2>&1 &
+if [ "$wm_name" = openbox ]; then
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+        openbox --sm-disable >/dev/null 2>&1 &
+else
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+        icewm >/dev/null 2>&1 &
+fi
 wm=$!
 
 # The window manager has taken the screen once it names itself on the root window.
@@ -38,7 +53,7 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 if [ "$ready" != 1 ]; then
-    echo "run-under-x.sh: openbox did not start" >&2
+    echo "run-under-x.sh: $wm_name did not start" >&2
     kill "$wm" 2>/dev/null
     exit 1
 fi

@@ -146,7 +146,8 @@ void NavigationTest::toolBars() {
         entries << action->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("Datenbankpfad festlegen"),
                                    QStringLiteral("Stammtabellen bearbeiten"),
-                                   QStringLiteral("Einstellungen")}));
+                                   QStringLiteral("Einstellungen"),
+                                   QStringLiteral("Datensicherung…")}));
     QCOMPARE(s.bar().AdvGlowButton9->text(), QStringLiteral("?"));
     QVERIFY(options->geometry().right() < tabs->geometry().left());
     QVERIFY(s.bar().AdvGlowButton9->geometry().left() > tabs->geometry().right());

@@ -142,6 +142,7 @@ private slots:
     void savingWithoutChangeWritesNothing();
     void failedStoreChangesNothing();
     void onlyChangedColumnsAreWritten();
+    void choosingASchemeRecoloursAtOnceAndCancelRestores_data();
     void choosingASchemeRecoloursAtOnceAndCancelRestores();
     void savedSchemeStaysAndIsStored();
     void refreshTickRunsTheActivePagesList_data();
@@ -373,7 +374,16 @@ void OptionsTest::onlyChangedColumnsAreWritten() {
     QCOMPARE(s.window().refreshMinutes(), 5);
 }
 
+void OptionsTest::choosingASchemeRecoloursAtOnceAndCancelRestores_data() {
+    QTest::addColumn<QString>("cancelBy");
+    QTest::newRow("A&bbrechen") << "button";
+    QTest::newRow("Escape in the list") << "escape";
+    QTest::newRow("Escape in a field") << "escape in field";
+    QTest::newRow("the window's close button") << "close";
+}
+
 void OptionsTest::choosingASchemeRecoloursAtOnceAndCancelRestores() {
+    QFETCH(QString, cancelBy);
     Started s;
     QVERIFY(s.start(Row{0, 4, 1}));
     const ColourScheme& black = *colourScheme(1);
@@ -408,8 +418,19 @@ void OptionsTest::choosingASchemeRecoloursAtOnceAndCancelRestores() {
     QCOMPARE(s.table->rows(), QList<Row>{(Row{0, 4, 1})});
     QCOMPARE(s.window().colourScheme(), 1);
 
-    s.click("BTN_Abbrechen");
+    if (cancelBy == QLatin1String("button")) {
+        s.click("BTN_Abbrechen");
+    } else if (cancelBy == QLatin1String("escape")) {
+        QTest::keyClick(schemes, Qt::Key_Escape);
+    } else if (cancelBy == QLatin1String("escape in field")) {
+        s.type("AdvEdit2", QStringLiteral("8"));
+        QTest::keyClick(s.inDialog<QLineEdit>("AdvEdit2"), Qt::Key_Escape);
+    } else {
+        s.dialog().close(); // as the window manager's close button does
+    }
     QVERIFY(!s.dialog().isVisible());
+    QVERIFY(s.window().isEnabled());
+    QVERIFY(!QApplication::activeModalWidget());
     for (QWidget* window : windows) {
         if (window != &s.program->deletionWindow())
             QCOMPARE(window->palette().color(QPalette::Window), black.panel);

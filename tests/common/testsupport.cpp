@@ -1,9 +1,17 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 void RecordingShell::openDocument(const QString& path, const NotOpened&) {
     m_opened << path;
@@ -80,6 +88,60 @@ void resetDialogs() {
 }
 
 } // namespace
+
+bool OrbentaTest::runAsOrdinaryUser(const QString& folder, const std::function<void()>& check) {
+    const bool root = geteuid() == 0;
+    const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+    if (root) {
+        if (!nobody) {
+            qWarning("There is no user nobody to run the check as.");
+            return false;
+        }
+        const QByteArray top = QFile::encodeName(folder);
+        bool handed = lchown(top.constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (handed && it.hasNext())
+            handed = lchown(QFile::encodeName(it.next()).constData(), nobody->pw_uid,
+                            nobody->pw_gid) == 0;
+        if (!handed) {
+            qWarning("%s could not be handed to the user nobody.", top.constData());
+            return false;
+        }
+    }
+    // What is still buffered would otherwise be written twice, by both processes.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+        qWarning("No child process for the check.");
+        return false;
+    }
+    if (child == 0) {
+        int code = 0;
+        if (root && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                     setuid(nobody->pw_uid) != 0 || setuid(0) == 0)) {
+            code = 3;
+        } else {
+            try {
+                check();
+                code = QTest::currentTestFailed() ? 1 : 0;
+            } catch (...) {
+                code = 2;
+            }
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code); // the test's objects, its temporary folders above all, belong to the parent
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+        qWarning("The check could not run to its end as an ordinary user (status %d).", status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 void OrbentaTest::prepareRun(const QString& settingsFolder) {
     // Qt's own files stay out of the home folder: the file dialog's history and every other

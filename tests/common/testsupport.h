@@ -11,8 +11,10 @@ class Tdm;
 
 #include <QList>
 #include <QStringList>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 // Records what the program asks of the desktop shell instead of doing it.
 class RecordingShell : public ShellServices {
@@ -107,6 +109,14 @@ public:
 };
 
 namespace OrbentaTest {
+// Runs a check with the rights of an ordinary user, for tests of what happens where rights are
+// missing: root may write into any folder. The check runs in a child process that, when the
+// test runs as root, first becomes the user nobody; `folder` with everything in it is handed to
+// that user beforehand, so the folders above it must let everyone pass (the test's temporary
+// folder does, Qt's test locations under /root do not). QTest macros in the check report as
+// anywhere else; false when the check failed or could not be run.
+[[nodiscard]] bool runAsOrdinaryUser(const QString& folder, const std::function<void()>& check);
+
 // Before any test runs: dialogs answer by script (an exception from an event handler becomes a
 // recorded message, never a box waiting for a click), the settings point into a temporary
 // folder, never at the machine's own, and so does everything Qt keeps in the home folder.

@@ -172,8 +172,15 @@ void TestColumnChooser::moves() {
         titles.append(column.title);
     QCOMPARE(entries(listBox()), titles);
     QCOMPARE(listBox()->selectedItems().isEmpty() ? -1 : listBox()->currentRow(), selected);
-    // The widths stay with the positions.
-    QCOMPARE(widths(grid), designWidths);
+    // Each column keeps its width wherever it went.
+    const ColumnLayout design = TimeList::designLayout();
+    QList<int> expectedWidths;
+    for (const QString& field : fields)
+        expectedWidths.append(std::find_if(design.begin(), design.end(), [&](const GridColumn& c) {
+                                  return c.field == field;
+                              })->width);
+    QCOMPARE(widths(grid), expectedWidths);
+    QCOMPARE(widths(grid) == designWidths, entry < 0 || selected == entry);
 }
 
 void TestColumnChooser::anotherListSwitchesTheTarget() {

@@ -211,11 +211,11 @@ void TestColumnLayout::draggedColumnKeepsFieldTitleAndBar_data() {
 
     QTest::newRow("projects: the bar to the left")
         << false << 4 << 2
-        << QStringList({"Pojektnummer", "ErledigtP", "Bezeichnung", "Status", "AuftraggeberID"})
+        << QStringList({"Pojektnummer", "ErledigtP", "Bezeichnung", "Status", "Auftraggeber"})
         << QList<int>({2});
     QTest::newRow("projects: the title to the right")
         << false << 2 << 5
-        << QStringList({"Pojektnummer", "Status", "ErledigtP", "AuftraggeberID", "Bezeichnung"})
+        << QStringList({"Pojektnummer", "Status", "ErledigtP", "Auftraggeber", "Bezeichnung"})
         << QList<int>({3});
     QTest::newRow("tasks: the bar to the front")
         << true << 3 << 1
@@ -240,11 +240,14 @@ void TestColumnLayout::draggedColumnKeepsFieldTitleAndBar() {
     QCOMPARE(::fields(layout).mid(0, fields.size()), fields);
     QCOMPARE(headerTitle(grid, to), movedTitle);
     QCOMPARE(::bars(layout), bars);
-    QCOMPARE(widths(layout), widths(design));
+    // Its width goes with it: the columns it passed keep theirs, shifted by one.
+    QList<int> expectedWidths = widths(design);
+    expectedWidths.move(from - 1, to - 1);
+    QCOMPARE(widths(layout), expectedWidths);
     for (int position = 0; position <= design.size(); ++position)
         QCOMPARE(
             grid->horizontalHeader()->sectionSize(grid->horizontalHeader()->logicalIndex(position)),
-            position == 0 ? IndicatorColumnWidth : design.at(position - 1).width);
+            position == 0 ? IndicatorColumnWidth : expectedWidths.at(position - 1));
 }
 
 void TestColumnLayout::theIndicatorColumnStaysInFront() {
@@ -254,7 +257,9 @@ void TestColumnLayout::theIndicatorColumnStaysInFront() {
     QCOMPARE(h->visualIndex(0), 0);
     QCOMPARE(h->sectionSize(0), IndicatorColumnWidth);
     QCOMPARE(grid->fieldAt(1), QStringLiteral("Status"));
-    QCOMPARE(widths(grid->columnLayout()), widths(ProjectList::designLayout()));
+    QList<int> expectedWidths = widths(ProjectList::designLayout());
+    expectedWidths.move(2, 0);
+    QCOMPARE(widths(grid->columnLayout()), expectedWidths);
 }
 
 void TestColumnLayout::sortAfterADragUsesTheMovedField() {

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void layoutSurvivesARestart_data();
     void layoutSurvivesARestart();
     void sortAfterAMoveUsesTheMovedField();
+    void clientColumn_data();
+    void clientColumn();
     void unknownFieldIsKeptAndWrittenBack_data();
     void unknownFieldIsKeptAndWrittenBack();
     void valueOfAnotherKindIsReported();
@@ -166,6 +168,7 @@ void TestColumnLayoutProgram::layoutSurvivesARestart_data() {
 
     QTest::newRow("time list: first down") << "TimeGrid" << 1 << 2 << false;
     QTest::newRow("projects: the bar up") << "MainGrid" << 4 << 3 << false;
+    QTest::newRow("projects: the bar up three times") << "MainGrid" << 4 << 1 << false;
     QTest::newRow("projects: the bar dragged") << "MainGrid" << 4 << 1 << true;
     QTest::newRow("projects: title dragged right") << "MainGrid" << 2 << 5 << true;
     QTest::newRow("tasks: the bar to the end") << "ToDoGrid" << 3 << 10 << false;
@@ -178,8 +181,11 @@ void TestColumnLayoutProgram::layoutSurvivesARestart() {
     QFETCH(int, to);
     QFETCH(bool, drag);
     const ListInfo list = listInfo(subkey);
-    ColumnLayout expected = list.design;
-    expected.move(from - 1, to - 1);
+    // During the run each column keeps its width wherever it went; after a restart every
+    // position has its design width again.
+    ColumnLayout moved = list.design;
+    moved.move(from - 1, to - 1);
+    ColumnLayout expected = moved;
     for (int i = 0; i < expected.size(); ++i)
         expected[i].width = list.design.at(i).width;
 
@@ -194,7 +200,9 @@ void TestColumnLayoutProgram::layoutSurvivesARestart() {
         for (int step = 0; step < qAbs(to - from); ++step)
             s.press(to > from ? "AdvGlassButton2" : "AdvGlassButton1");
     }
-    compareLayouts(grid->columnLayout(), expected);
+    compareLayouts(grid->columnLayout(), moved);
+    QCOMPARE(grid->horizontalHeader()->sectionSize(grid->horizontalHeader()->logicalIndex(to)),
+             list.design.at(from - 1).width);
     s.stop();
 
     for (int n = 1; n <= expected.size(); ++n) {
@@ -231,6 +239,44 @@ void TestColumnLayoutProgram::sortAfterAMoveUsesTheMovedField() {
     QCOMPARE(projects->sortState().orderText, QStringLiteral("order by Bezeichnung desc"));
     QCOMPARE(grid->cellText(0, 4), QStringLiteral("Webseite Relaunch"));
     QVERIFY(s.env.dialogs().shown().isEmpty());
+}
+
+void TestColumnLayoutProgram::clientColumn_data() {
+    QTest::addColumn<QString>("storedField"); // empty: nothing stored yet
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("design") << QString() << "Auftraggeber"
+                            << "Auftraggeber"
+                            << "Müller GmbH";
+    // A stored layout keeps what it names, also the key column that nothing writes.
+    QTest::newRow("stored key column") << "AuftraggeberID"
+                                       << "AuftraggeberID"
+                                       << "AuftraggeberID" << QString();
+}
+
+// The overview's fifth column shows the client's name the project editor stores.
+void TestColumnLayoutProgram::clientColumn() {
+    QFETCH(QString, storedField);
+    QFETCH(QString, field);
+    QFETCH(QString, title);
+    QFETCH(QString, cell);
+    Started s;
+    if (!storedField.isEmpty()) {
+        SettingsStore user(SettingsStore::Scope::User);
+        user.writeString(keyOf("MainGrid"), QStringLiteral("Field5"), storedField);
+        user.writeString(keyOf("MainGrid"), QStringLiteral("FieldTitel5"), storedField);
+    }
+    QVERIFY(s.start());
+    ListGrid* grid = s.grid("UebersichtGrid");
+    QCOMPARE(grid->fieldAt(5), field);
+    QCOMPARE(headerTitle(grid, 5), title);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->cellText(0, 5), cell);
+    QCOMPARE(grid->cellText(1, 5), cell);
+    s.stop();
+    QCOMPARE(stored("MainGrid", "Field5"), field);
+    QCOMPARE(stored("MainGrid", "FieldTitel5"), title);
 }
 
 void TestColumnLayoutProgram::unknownFieldIsKeptAndWrittenBack_data() {

@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "data/tdm.h"
 #include "masterdata/lookupfield.h"
+#include "masterdata/mastertableseditor.h"
 #include "tasks/taskeditor.h"
 
 #include <QAction>
@@ -124,6 +125,8 @@ private slots:
     void deleteAsks();
     void emptyNewRowDropped_data();
     void emptyNewRowDropped();
+    void closingEndsThePendingRow_data();
+    void closingEndsThePendingRow();
     void escapeDiscardsTheRowsChange_data();
     void escapeDiscardsTheRowsChange();
     void chosenTableKept();
@@ -270,6 +273,8 @@ void MasterTablesEditorTest::addedNameOfferedByTaskEditor() {
     QVERIFY(s.dialog()->isHidden());
     QCOMPARE(s.stored(table, column), before + QStringList{"Zoë Neu"});
     QCOMPARE(s.env.dialogs().shown().size(), 0);
+    Dataset& dataset = s.dm().*(TForm11::entries().at(s.combo()->currentIndex()).dataset);
+    QCOMPARE(dataset.state(), Dataset::State::Browse);
 
     // The task editor opened next offers the new name.
     s.dm().Projekte.moveTo(0);
@@ -347,6 +352,8 @@ void MasterTablesEditorTest::emptyNewRowDropped_data() {
     QTest::newRow("moving up") << "up";
     QTest::newRow("focus to the drop-down list") << "focus";
     QTest::newRow("closing") << "close";
+    QTest::newRow("Alt+C") << "alt+c";
+    QTest::newRow("window closed") << "window";
     QTest::newRow("name typed and erased, Enter, up") << "erased";
 }
 
@@ -371,6 +378,12 @@ void MasterTablesEditorTest::emptyNewRowDropped() {
     } else if (leaving == QLatin1String("close")) {
         QTest::mouseClick(s.closeButton(), Qt::LeftButton);
         QVERIFY(s.dialog()->isHidden());
+    } else if (leaving == QLatin1String("alt+c")) {
+        s.key(Qt::Key_C, Qt::AltModifier);
+        QVERIFY(s.dialog()->isHidden());
+    } else if (leaving == QLatin1String("window")) {
+        s.dialog()->close();
+        QVERIFY(s.dialog()->isHidden());
     } else {
         s.typeText(QStringLiteral("ab"));
         s.key(Qt::Key_Backspace);
@@ -382,6 +395,69 @@ void MasterTablesEditorTest::emptyNewRowDropped() {
     QCOMPARE(s.names(), (QStringList{"Entwicklung", "Wartung"}));
     QCOMPARE(s.dm().Kategorien.state(), Dataset::State::Browse);
     QCOMPARE(s.stored("Kategorien", "Bezeichnung"), (QStringList{"Entwicklung", "Wartung"}));
+    QCOMPARE(s.env.dialogs().shown().size(), 0);
+}
+
+void MasterTablesEditorTest::closingEndsThePendingRow_data() {
+    QTest::addColumn<QString>("closeBy");
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<QString>("typed"); // the cell's text when the dialog closes
+    QTest::addColumn<QStringList>("stored");
+    const QStringList types{"Intern", "Extern"};
+    for (const char* closeBy : {"button", "alt+c", "window"}) {
+        const QByteArray by(closeBy);
+        QTest::newRow(by + ", new row with a name")
+            << closeBy << true << " 2" << (types + QStringList{" 2"});
+        QTest::newRow(by + ", new row without a name") << closeBy << true << "" << types;
+        QTest::newRow(by + ", renamed row")
+            << closeBy << false << "Neu" << QStringList{"Neu", "Extern"};
+        QTest::newRow(by + ", name erased") << closeBy << false << "" << types;
+    }
+}
+
+// However the dialog is closed, the row being typed is ended: stored when it has a name, dropped
+// otherwise. Nothing of it shows at the next opening, and no later click stores it.
+void MasterTablesEditorTest::closingEndsThePendingRow() {
+    QFETCH(QString, closeBy);
+    QFETCH(bool, newRow);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, stored);
+    Started s;
+    QVERIFY(s.start());
+    QVERIFY(s.open());
+    s.choose(QStringLiteral("Projekttypen"));
+    s.grid()->setFocus();
+    if (newRow)
+        s.key(Qt::Key_Insert);
+    s.typeText(QStringLiteral("x")); // opens the cell of the current row
+    // The cell's text replaced by the typed one, the cell still open.
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(cell);
+    cell->selectAll();
+    s.key(Qt::Key_Backspace);
+    s.typeText(typed);
+
+    if (closeBy == QLatin1String("button"))
+        QTest::mouseClick(s.closeButton(), Qt::LeftButton);
+    else if (closeBy == QLatin1String("alt+c"))
+        s.key(Qt::Key_C, Qt::AltModifier);
+    else
+        s.dialog()->close();
+    QVERIFY(s.dialog()->isHidden());
+    QCOMPARE(s.dm().Typen.state(), Dataset::State::Browse);
+    QCOMPARE(s.stored("Typen", "Bezeichnung"), stored);
+    QCOMPARE(s.env.dialogs().shown().size(), 0);
+
+    QVERIFY(s.open());
+    QCOMPARE(s.names(), stored);
+    QCOMPARE(s.dm().Typen.state(), Dataset::State::Browse);
+    QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    // A click on another row stores nothing more.
+    QTest::mouseClick(s.grid()->viewport(), Qt::LeftButton, {},
+                      s.grid()->visualRect(s.grid()->model()->index(1, 0)).center());
+    QCOMPARE(s.grid()->currentIndex().row(), 1);
+    QTest::mouseClick(s.closeButton(), Qt::LeftButton);
+    QCOMPARE(s.stored("Typen", "Bezeichnung"), stored);
     QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 

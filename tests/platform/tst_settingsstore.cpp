@@ -11,7 +11,6 @@
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using Scope = SettingsStore::Scope;
 
@@ -255,19 +254,26 @@ void TestSettingsStore::keptFilesGetTheirOwnNames() {
 
 // Where the broken file cannot be moved aside, nothing replaces it.
 void TestSettingsStore::unmovableFileIsNotOverwritten() {
-    if (geteuid() == 0)
-        QSKIP("root may write into any folder");
     TestEnvironment env;
     writeFile(env.userSettingsFile(), "[1, 2]");
     const QString folder = QFileInfo(env.userSettingsFile()).absolutePath();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    auto restore = qScopeGuard([&] {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    SettingsStore store(Scope::User);
-    QVERIFY(SettingsStore::takeNotice().contains("bleibt unverändert"));
-    QVERIFY_THROWS_EXCEPTION(SettingsError, store.writeInteger(OrbentaKey, "LEFT", 1));
-    QCOMPARE(fileContent(env.userSettingsFile()), QByteArray("[1, 2]"));
+    const auto check = [&] {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] { // lets the folder be removed afterwards
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        SettingsStore store(Scope::User);
+        QVERIFY(SettingsStore::takeNotice().contains("bleibt unverändert"));
+        try {
+            store.writeInteger(OrbentaKey, "LEFT", 1);
+            QFAIL("the write did not fail");
+        } catch (const SettingsError& e) {
+            // Refused for the broken file, not merely stopped by the folder's rights.
+            QVERIFY2(e.message().contains("wird nicht überschrieben"), qPrintable(e.message()));
+        }
+        QCOMPARE(fileContent(env.userSettingsFile()), QByteArray("[1, 2]"));
+    };
+    QVERIFY(OrbentaTest::runAsOrdinaryUser(env.rootFolder(), check));
 }
 
 // Temporary files of a write a crash interrupted go with the next write; the file another
@@ -361,8 +367,6 @@ void TestSettingsStore::failedWriteKeepsOldFile_data() {
 void TestSettingsStore::failedWriteKeepsOldFile() {
     QFETCH(QString, how);
     QFETCH(QString, expectedText);
-    if (how == "rights" && geteuid() == 0)
-        QSKIP("root may write into any folder");
     TestEnvironment env;
     QString file = env.machineSettingsFile();
     if (how == "file") {
@@ -375,35 +379,39 @@ void TestSettingsStore::failedWriteKeepsOldFile() {
     const QByteArray before = fileContent(file);
     const QString folder = QFileInfo(file).absolutePath();
 
-    SettingsStore store(Scope::Machine);
-    const QString big(200000, QLatin1Char('x'));
-    try {
-        if (how == "limit") {
-            FileSizeLimit limit(before.size() + 100);
-            store.writeString(OrbentaKey, "DBPath", big);
-        } else if (how == "rights") {
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-            auto restore = qScopeGuard([&] {
-                QFile::setPermissions(folder,
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            });
-            store.writeString(OrbentaKey, "DBPath", big);
-        } else {
-            store.writeString(OrbentaKey, "DBPath", big);
+    const auto check = [&] {
+        SettingsStore store(Scope::Machine);
+        const QString big(200000, QLatin1Char('x'));
+        try {
+            if (how == "limit") {
+                FileSizeLimit limit(before.size() + 100);
+                store.writeString(OrbentaKey, "DBPath", big);
+            } else if (how == "rights") {
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+                const auto restore = qScopeGuard([&] {
+                    QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                });
+                store.writeString(OrbentaKey, "DBPath", big);
+            } else {
+                store.writeString(OrbentaKey, "DBPath", big);
+            }
+            QFAIL("the write did not fail");
+        } catch (const SettingsError& e) {
+            QVERIFY2(e.message().contains(expectedText), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("Einstellungen wurden nicht gespeichert"),
+                     qPrintable(e.message()));
         }
-        QFAIL("the write did not fail");
-    } catch (const SettingsError& e) {
-        QVERIFY2(e.message().contains(expectedText), qPrintable(e.message()));
-        QVERIFY2(e.message().contains("Einstellungen wurden nicht gespeichert"),
-                 qPrintable(e.message()));
-    }
 
-    QCOMPARE(fileContent(file), before);
-    // Neither the store nor the folder keeps a trace of the failed write.
-    QCOMPARE(store.readString(OrbentaKey, "DBPath"),
-             how == "file" ? std::nullopt : std::optional<QString>("/alt/"));
-    if (how != "file")
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Orbenta.json"});
+        QCOMPARE(fileContent(file), before);
+        // Neither the store nor the folder keeps a trace of the failed write.
+        QCOMPARE(store.readString(OrbentaKey, "DBPath"),
+                 how == "file" ? std::nullopt : std::optional<QString>("/alt/"));
+        if (how != "file")
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"Orbenta.json"});
+    };
+    QVERIFY(OrbentaTest::runAsOrdinaryUser(env.rootFolder(), check));
 }
 
 void TestSettingsStore::batchWritesOnce_data() {

@@ -132,6 +132,7 @@ class TestProjectDeletion : public QObject {
 
 private slots:
     void window();
+    void closeButtonEndsTheWindowWhenDone();
     void deletesTheProjectWithEverythingItOwns_data();
     void deletesTheProjectWithEverythingItOwns();
     void answeringNoChangesNothing();
@@ -159,6 +160,31 @@ void TestProjectDeletion::window() {
     QCOMPARE(bar->maximum(), 100);
     QVERIFY(window.DelProgress()->styleSheet().contains("#32CD32"));
     QVERIFY(!window.isVisible());
+}
+
+// The close button a window manager draws in spite of the hints never stops a deletion halfway:
+// the window goes once the deletion is done, or at once while it only lingers.
+void TestProjectDeletion::closeButtonEndsTheWindowWhenDone() {
+    QWidget mainWindow;
+    TPRDelete window(&mainWindow);
+    QWidget& asWindow = window; // the window manager's close
+    window.start();
+    window.setStep("Lösche Aufgaben...");
+    QVERIFY(!asWindow.close());
+    QVERIFY(window.isVisible());
+    window.finish();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.pauseTimer().isActive());
+
+    // The next deletion lingers as before; closing ends the lingering.
+    window.start();
+    QVERIFY(window.isVisible());
+    window.finish();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.pauseTimer().isActive());
+    QVERIFY(asWindow.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.pauseTimer().isActive());
 }
 
 void TestProjectDeletion::deletesTheProjectWithEverythingItOwns_data() {

@@ -251,6 +251,8 @@ void ProjectEditorTest::keys_data() {
     QTest::newRow("Alt+B") << "PrNummer" << int(Qt::Key_B) << alt << 0;
     QTest::newRow("Escape does nothing")
         << "PRBezeichnung" << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << -1;
+    // The close button some window managers draw in spite of the hints cancels.
+    QTest::newRow("window closed") << "PRBezeichnung" << 0 << Qt::KeyboardModifiers() << 0;
 }
 
 void ProjectEditorTest::keys() {
@@ -272,7 +274,10 @@ void ProjectEditorTest::keys() {
     target->setFocus();
     QSignalSpy closed(e.form.get(), &EntryDialog::closed);
     QSignalSpy finished(e.form.get(), &QDialog::finished);
-    QTest::keyClick(target, Qt::Key(key), modifiers);
+    if (key == 0)
+        QVERIFY(e.form->close());
+    else
+        QTest::keyClick(target, Qt::Key(key), modifiers);
 
     if (projects < 0) {
         // Whatever the key may have left for later runs now.
@@ -280,9 +285,6 @@ void ProjectEditorTest::keys() {
         QVERIFY(e.form->isVisible());
         QCOMPARE(closed.count(), 0);
         QCOMPARE(finished.count(), 0);
-        // Nor does closing the window by other means than the two buttons.
-        QVERIFY(!e.form->close());
-        QVERIFY(e.form->isVisible());
         QCOMPARE(e.dm.Projekte.state(), Dataset::State::Insert);
         return;
     }
