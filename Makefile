@@ -35,6 +35,7 @@ test-sanitize:
 bench: build
 	$(BIN)/orbenta-bench
 	$(BIN)/orbenta-reportbench
+	$(BIN)/orbenta-exportbench
 	$(BIN)/orbenta-backupbench
 
 clean:

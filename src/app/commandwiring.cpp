@@ -6,6 +6,7 @@
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
 #include "data/tdm.h"
+#include "export/exportcommands.h"
 #include "lists/boundcontrols.h"
 #include "lists/columnchooser.h"
 #include "lists/listgrid.h"
@@ -25,16 +26,34 @@
 #include "timerec/timeentryeditor.h"
 #include "timerec/timelist.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QToolButton>
-#include <type_traits>
 
 // How the main window joins the parts of the program: which list, page or dialog carries out
 // each button, menu entry and request of another.
 
 namespace {
 
-// The print entries of the tool bar, of the page "Projekt" and of the project list's menu.
+using Report = DatasetList::Report;
+using ReportCommand = void (ReportCommands::*)();
+
+// Which command of the report commands prints each report.
+ReportCommand commandFor(Report report) {
+    static const QHash<Report, ReportCommand> commands = {
+        {Report::ProjectList, &ReportCommands::Projektliste1Click},
+        {Report::SingleProject, &ReportCommands::EinzelProjekt1Click},
+        {Report::TaskList, &ReportCommands::Aufgabenliste1Click},
+        {Report::SingleTask, &ReportCommands::EinzelaufgabeClick},
+        {Report::TimeList, &ReportCommands::Listedrucken1Click},
+        {Report::SingleTimeEntry, &ReportCommands::Einzelzeiterfassung1Click},
+        {Report::FollowUpList, &ReportCommands::Wiedervorlagenliste1Click},
+        {Report::SingleFollowUp, &ReportCommands::Einzelaufgabe2Click},
+    };
+    return commands.value(report);
+}
+
+// The print entries of the tool bar, of the page "Projekt" and of the lists' menus.
 void wirePrintCommands(TTMSForm1* window, ReportCommands* reports) {
     PageToolBar* bar = window->AdvToolBarPager1();
     Navigation* nav = window->navigation();
@@ -47,38 +66,35 @@ void wirePrintCommands(TTMSForm1* window, ReportCommands* reports) {
     hooks.window = [window] { return window; };
     reports->setHooks(hooks);
 
-    using Command = void (ReportCommands::*)();
-    const auto entry = [reports](QMenu* menu, const char* name, Command command) {
+    const auto print = [reports](Report report) {
+        if (ReportCommand command = commandFor(report))
+            (reports->*command)();
+    };
+    const auto entry = [reports, print](QMenu* menu, const char* name, Report report) {
         if (QAction* action = menu->findChild<QAction*>(QLatin1String(name)))
             QObject::connect(action, &QAction::triggered, reports,
-                             guarded([reports, command] { (reports->*command)(); }));
+                             guarded([print, report] { print(report); }));
     };
-    entry(bar->PMenu_PRPrint, "Projektliste1", &ReportCommands::Projektliste1Click);
-    entry(bar->PMenu_PRPrint, "EinzelProjekt1", &ReportCommands::EinzelProjekt1Click);
-    entry(bar->PMenu_PRPrint, "Aufgabenliste1", &ReportCommands::Aufgabenliste1Click);
-    entry(bar->PMenu_PRPrint, "Listedrucken1", &ReportCommands::Listedrucken1Click);
-    entry(bar->PMenu_ToDoPrint, "Aufgabenliste2", &ReportCommands::Aufgabenliste1Click);
-    entry(bar->PMenu_ToDoPrint, "Einzelaufgabe", &ReportCommands::EinzelaufgabeClick);
-    entry(bar->PMenu_TimePrint, "Listedrucken2", &ReportCommands::Listedrucken1Click);
-    entry(bar->PMenu_TimePrint, "Einzelzeiterfassung1", &ReportCommands::Einzelzeiterfassung1Click);
+    entry(bar->PMenu_PRPrint, "Projektliste1", Report::ProjectList);
+    entry(bar->PMenu_PRPrint, "EinzelProjekt1", Report::SingleProject);
+    entry(bar->PMenu_PRPrint, "Aufgabenliste1", Report::TaskList);
+    entry(bar->PMenu_PRPrint, "Listedrucken1", Report::TimeList);
+    entry(bar->PMenu_ToDoPrint, "Aufgabenliste2", Report::TaskList);
+    entry(bar->PMenu_ToDoPrint, "Einzelaufgabe", Report::SingleTask);
+    entry(bar->PMenu_TimePrint, "Listedrucken2", Report::TimeList);
+    entry(bar->PMenu_TimePrint, "Einzelzeiterfassung1", Report::SingleTimeEntry);
     QObject::connect(bar->BTN_PRPrintDetails, &QToolButton::clicked, reports,
-                     guarded([reports] { reports->EinzelProjekt1Click(); }));
-    QObject::connect(window->projectList(), &ProjectList::printRequested, reports,
-                     [reports](const QString& caption) {
-                         runGuarded([&] {
-                             if (caption == QLatin1String("Projektliste"))
-                                 reports->Projektliste1Click();
-                             else if (caption == QLatin1String("Einzelprojekt"))
-                                 reports->EinzelProjekt1Click();
-                             else if (caption == QLatin1String("Aufgabenliste"))
-                                 reports->Aufgabenliste1Click();
-                             else if (caption == QLatin1String("Zeitnahmen"))
-                                 reports->Listedrucken1Click();
-                         });
-                     });
+                     guarded([print] { print(Report::SingleProject); }));
+    for (DatasetList* list : window->lists())
+        QObject::connect(list, &DatasetList::printRequested, reports,
+                         [print](Report report) { runGuarded([&] { print(report); }); });
 }
 
 } // namespace
+
+QList<DatasetList*> TTMSForm1::lists() const {
+    return {m_projects, m_tasks, m_times, m_followUps};
+}
 
 void TTMSForm1::wireCommands() {
     PageToolBar* bar = m_bar;
@@ -125,6 +141,7 @@ void TTMSForm1::wireCommands() {
     wireOptions();
     wireColumnLayouts();
     wireMasterTables();
+    wireExports();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -195,16 +212,6 @@ void TTMSForm1::wireTimeRecording() {
             guarded([files] { files->Dateihinzufgen1Click(); }));
     connect(times, &TimeList::closeProjectRequested, this,
             guarded([nav] { nav->BTN_PRClosePRClick(); }));
-    if (auto* reports = findChild<ReportCommands*>(QStringLiteral("ReportCommands"))) {
-        connect(times, &TimeList::printRequested, reports, [reports](const QString& report) {
-            runGuarded([&] {
-                if (report == QLatin1String("Zeiterfassungsliste"))
-                    reports->Listedrucken1Click();
-                else if (report == QLatin1String("Einzelzeiterfassung"))
-                    reports->Einzelzeiterfassung1Click();
-            });
-        });
-    }
 }
 
 void TTMSForm1::Zeiterfassunghinzufgen1Click() {
@@ -272,26 +279,6 @@ void TTMSForm1::wireTasks() {
             runGuarded([&] { followUps->taskSaved(percentageChanged, !PN_WV->isHidden()); });
         });
     }
-
-    if (auto* reports = findChild<ReportCommands*>(QStringLiteral("ReportCommands"))) {
-        connect(tasks, &TaskList::printRequested, reports, [reports](const QString& report) {
-            runGuarded([&] {
-                if (report == QLatin1String("Aufgabenliste"))
-                    reports->Aufgabenliste1Click();
-                else if (report == QLatin1String("Einzelaufgabe"))
-                    reports->EinzelaufgabeClick();
-            });
-        });
-        connect(followUps, &FollowUpList::printRequested, reports,
-                [reports](const QString& report) {
-                    runGuarded([&] {
-                        if (report == QLatin1String("Wiedervorlagenliste"))
-                            reports->Wiedervorlagenliste1Click();
-                        else if (report == QLatin1String("Einzelaufgabe"))
-                            reports->Einzelaufgabe2Click();
-                    });
-                });
-    }
 }
 
 void TTMSForm1::wireOptions() {
@@ -323,15 +310,11 @@ void TTMSForm1::wireColumnLayouts() {
     if (!chooser)
         return;
     // "Tabelle anpassen" of every list opens the chooser on that list.
-    const auto wire = [this, chooser](auto* list) {
+    for (DatasetList* list : lists()) {
         ListGrid* grid = list->grid();
-        connect(list, &std::remove_pointer_t<decltype(list)>::customizeRequested, chooser,
+        connect(list, &DatasetList::customizeRequested, chooser,
                 guarded([chooser, grid] { chooser->showFor(grid); }));
-    };
-    wire(m_projects);
-    wire(m_tasks);
-    wire(m_times);
-    wire(m_followUps);
+    }
 }
 
 void TTMSForm1::wireMasterTables() {
@@ -342,4 +325,14 @@ void TTMSForm1::wireMasterTables() {
 void TTMSForm1::Stammtabellenbearbeiten1Click() {
     if (m_dialogs.masterTablesEditor)
         m_dialogs.masterTablesEditor->showModal();
+}
+
+void TTMSForm1::wireExports() {
+    auto* exports = new ExportCommands(*m_dm, this, this);
+    exports->setObjectName(QStringLiteral("ExportCommands"));
+    for (DatasetList* list : lists())
+        connect(list, &DatasetList::exportRequested, exports,
+                guarded([exports, list] { exports->exportList(*list); }));
+    connect(m_projects, &ProjectList::exportTimesRequested, exports,
+            guarded([exports] { exports->exportTimes(); }));
 }

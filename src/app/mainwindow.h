@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DatasetList;
 class BackupDialog;
 class BackupService;
 struct BackupCopy;
@@ -109,6 +110,8 @@ public:
     TaskList* taskList() const { return m_tasks; }
     TimeList* timeList() const { return m_times; }
     FollowUpList* followUpList() const { return m_followUps; }
+    // The four lists: projects, tasks, time entries, follow-ups.
+    QList<DatasetList*> lists() const;
     ProjectDetailsPage* detailsPage() const { return m_details; }
     ProjectFilesPage* filesPage() const { return m_files; }
     QTimer* Timer1() { return &m_timer; }
@@ -133,6 +136,7 @@ private:
     void wireDocuments();
     void wireColumnLayouts();
     void wireMasterTables();
+    void wireExports();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();

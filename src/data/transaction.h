@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +32,14 @@ public:
     // A value of the current row as a plain integer or text.
     qint64 integer(int column) { return m_statement->integer(column); }
     QString text(int column) { return m_statement->text(column); }
+
+    // The values of the row the last step reached (0-based columns).
+    int columnCount() const;
+    bool isNull(int column) const;
+    double real(int column) const; // an integer column reads as its number
+    qint64 integer(int column) const;
+    // The stored UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int column) const;
 
 private:
     std::unique_ptr<EngineStatement> m_statement;

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
+#include "lists/menuentries.h"
 
 DatasetList::DatasetList(Dataset& dataset, ListPanel* panel, QObject* parent)
     : QObject(parent), m_dataset(dataset), m_panel(panel) {
@@ -55,4 +56,17 @@ void DatasetList::headerClicked(int column, bool& allow) {
 
 QString DatasetList::orderTextFor(const QString& field, const QString& direction) const {
     return QStringLiteral("order by ") + field + QLatin1Char(' ') + direction;
+}
+
+QAction* DatasetList::addPrintEntry(QMenu* menu, const char* name, const QString& caption,
+                                    Report report) {
+    return addMenuEntry(menu, name, caption, this,
+                        [this, report] { Q_EMIT printRequested(report); });
+}
+
+void DatasetList::addLayoutEntries(QMenu* menu, const char* customizeName, const char* exportName) {
+    addMenuEntry(menu, customizeName, QStringLiteral("Tabelle anpassen"), this,
+                 [this] { Q_EMIT customizeRequested(); });
+    m_exportAction = addMenuEntry(menu, exportName, QStringLiteral("Exportieren…"), this,
+                                  [this] { Q_EMIT exportRequested(); });
 }

@@ -9,12 +9,27 @@
 class Dataset;
 class ListGrid;
 class ListPanel;
+class QAction;
+class QMenu;
 
 // What the four lists of the main window share: a dataset re-run from a base text and an order
 // text, a sort state changed by header clicks, and a list panel showing it.
 class DatasetList : public QObject {
     Q_OBJECT
 public:
+    // The printed reports the lists' "Drucken" entries ask for. The main window runs them.
+    enum class Report {
+        ProjectList,     // "Projektliste"
+        SingleProject,   // "Einzelprojekt"
+        TaskList,        // "Aufgabenliste"
+        SingleTask,      // "Einzelaufgabe" of the task list
+        TimeList,        // "Zeitnahmen", "Zeiterfassungsliste"
+        SingleTimeEntry, // "Einzelzeiterfassung"
+        FollowUpList,    // "Wiedervorlagenliste"
+        SingleFollowUp,  // "Einzelaufgabe" of the follow-up list
+    };
+    Q_ENUM(Report)
+
     DatasetList(Dataset& dataset, ListPanel* panel, QObject* parent = nullptr);
 
     Dataset& dataset() const { return m_dataset; }
@@ -39,7 +54,20 @@ public:
     // computed from. Otherwise the direction is chosen, the order text set and the list re-run.
     void headerClicked(int column, bool& allow);
 
+    // "Exportieren…" of the list's context menu; nullptr until addLayoutEntries made it.
+    QAction* exportAction() const { return m_exportAction; }
+
+Q_SIGNALS:
+    void printRequested(DatasetList::Report report);
+    void customizeRequested(); // "Tabelle anpassen"
+    void exportRequested();    // "Exportieren…"
+
 protected:
+    // A named entry of a "Drucken" submenu asking for the report.
+    QAction* addPrintEntry(QMenu* menu, const char* name, const QString& caption, Report report);
+    // The entries every list's context menu ends with: "Tabelle anpassen" and "Exportieren…".
+    void addLayoutEntries(QMenu* menu, const char* customizeName, const char* exportName);
+
     // "order by F dir"; the follow-up list prefixes the table name.
     virtual QString orderTextFor(const QString& field, const QString& direction) const;
 
@@ -48,4 +76,5 @@ private:
     ListPanel* m_panel;
     QString m_baseText;
     SortState m_sort;
+    QAction* m_exportAction = nullptr;
 };

@@ -11,7 +11,7 @@
 
 ListPanel::ListPanel(const QString& title, const QString& gridName, const QString& searchButtonName,
                      const QString& closeHint, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_title(title) {
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("ListTitle"));
     QFont bold = label->font();

@@ -17,6 +17,7 @@ public:
     ListPanel(const QString& title, const QString& gridName, const QString& searchButtonName,
               const QString& closeHint, QWidget* parent = nullptr);
 
+    QString title() const { return m_title; }
     ListGrid* grid() const;
     SearchBar* searchBar() const;
     QPushButton* searchButton() const;
@@ -27,6 +28,7 @@ public:
     bool searchBarVisible() const;
 
 private:
+    QString m_title;
     ListGrid* m_grid;
     SearchBar* m_searchBar;
     QPushButton* m_searchButton;

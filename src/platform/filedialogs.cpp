@@ -3,6 +3,7 @@
 #include "platform/germanfilecolumns.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,6 +72,39 @@ QFileDialog* FileDialogs::createOpenFilesDialog(QWidget* parent, const QString& 
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setSizeGripEnabled(true);
     return dialog;
+}
+
+FileDialogs::SaveChoice FileDialogs::saveFile(QWidget* parent, const QString& title,
+                                              const QStringList& filters,
+                                              const QString& proposedPath) {
+    if (m_scripted) {
+        m_requests.append({title, filters.join(QLatin1String(";;")), proposedPath});
+        return m_saveChoices.isEmpty() ? SaveChoice{} : m_saveChoices.takeFirst();
+    }
+    const std::unique_ptr<QFileDialog> dialog(
+        createSaveFileDialog(parent, title, filters, proposedPath));
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return {dialog->selectedFiles().value(0),
+            std::max(0, int(filters.indexOf(dialog->selectedNameFilter())))};
+}
+
+QFileDialog* FileDialogs::createSaveFileDialog(QWidget* parent, const QString& title,
+                                               const QStringList& filters,
+                                               const QString& proposedPath) {
+    auto* dialog = new QFileDialog(parent, title, proposedPath);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    // The caller asks about an existing file once it knows the extension.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setProxyModel(new GermanFileColumns(dialog));
+    dialog->selectFile(proposedPath);
+    return dialog;
+}
+
+void FileDialogs::scriptSaveChoices(const QList<SaveChoice>& choices) {
+    m_saveChoices.append(choices);
 }
 
 void FileDialogs::setScripted(bool scripted) {

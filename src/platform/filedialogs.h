@@ -34,17 +34,34 @@ public:
     static QFileDialog* createOpenFilesDialog(QWidget* parent, const QString& title,
                                               const QString& filter, const QString& initialFolder);
 
+    // The file to save to: the path typed or picked and the filter chosen (its index in
+    // filters, "Excel-Arbeitsmappe (*.xlsx)" style); an empty path when cancelled. The dialog
+    // proposes proposedPath and asks nothing about an existing file: the caller does.
+    struct SaveChoice {
+        QString path;
+        int filterIndex = 0;
+    };
+    SaveChoice saveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                        const QString& proposedPath);
+    static QFileDialog* createSaveFileDialog(QWidget* parent, const QString& title,
+                                             const QStringList& filters,
+                                             const QString& proposedPath);
+
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
     void scriptResults(const QStringList& results);
     // The choices of openFiles, one list per call; an empty list is a cancel.
     void scriptFileLists(const QList<QStringList>& choices);
+    // The choices of saveFile, one per call; none left is a cancel. The request records the
+    // filters joined by ";;" and the proposed path as its initial folder.
+    void scriptSaveChoices(const QList<SaveChoice>& choices);
     const QList<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
     // Drops scripted results not used yet.
     void clearResults() {
         m_results.clear();
         m_fileLists.clear();
+        m_saveChoices.clear();
     }
 
 private:
@@ -53,5 +70,6 @@ private:
     bool m_scripted = false;
     QStringList m_results;
     QList<QStringList> m_fileLists;
+    QList<SaveChoice> m_saveChoices;
     QList<Request> m_requests;
 };

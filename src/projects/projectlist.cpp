@@ -143,23 +143,15 @@ void ProjectList::buildMenus() {
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Men_PrintPR"));
     p->menuAction()->setObjectName(QStringLiteral("Men_PrintPR"));
-    const auto print = [this](const QString& report) {
-        return [this, report] { Q_EMIT printRequested(report); };
-    };
-    addMenuEntry(p, "Projektliste2", QStringLiteral("Projektliste"), this,
-                 print(QStringLiteral("Projektliste")));
-    addMenuEntry(p, "EinzelProjekt2", QStringLiteral("Einzelprojekt"), this,
-                 print(QStringLiteral("Einzelprojekt")));
+    addPrintEntry(p, "Projektliste2", QStringLiteral("Projektliste"), Report::ProjectList);
+    addPrintEntry(p, "EinzelProjekt2", QStringLiteral("Einzelprojekt"), Report::SingleProject);
     addMenuSeparator(p, "N12");
-    addMenuEntry(p, "Aufgabenliste3", QStringLiteral("Aufgabenliste"), this,
-                 print(QStringLiteral("Aufgabenliste")));
+    addPrintEntry(p, "Aufgabenliste3", QStringLiteral("Aufgabenliste"), Report::TaskList);
     addMenuSeparator(p, "N13");
-    addMenuEntry(p, "Zeitnahmen2", QStringLiteral("Zeitnahmen"), this,
-                 print(QStringLiteral("Zeitnahmen")));
+    addPrintEntry(p, "Zeitnahmen2", QStringLiteral("Zeitnahmen"), Report::TimeList);
     m->addMenu(p);
 
-    addMenuEntry(m, "MainGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-                 [this] { Q_EMIT customizeRequested(); });
+    addLayoutEntries(m, "MainGridcustomize", "MainGridexport");
 
     QMenu* f = m_functionsMenu = new QMenu(panel());
     f->setObjectName(QStringLiteral("PMenu_Functions"));
@@ -180,4 +172,7 @@ void ProjectList::buildMenus() {
                  [this] { Q_EMIT openProjectRequested(4); });
     addMenuSeparator(f, "N15");
     addMenuEntry(f, "Projektarchivieren1", Archive, this, [this] { Q_EMIT archiveRequested(); });
+    addMenuSeparator(f, "N21");
+    addMenuEntry(f, "Zeitenexportieren1", QStringLiteral("Zeiten exportieren…"), this,
+                 [this] { Q_EMIT exportTimesRequested(); });
 }

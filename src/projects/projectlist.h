@@ -65,9 +65,7 @@ Q_SIGNALS:
     void addTimeEntryRequested();
     void addFilesRequested();
     void archiveRequested();
-    void printRequested(
-        const QString& report); // "Projektliste", "Einzelprojekt", "Aufgabenliste", "Zeitnahmen"
-    void customizeRequested();
+    void exportTimesRequested(); // "Zeiten exportieren…"
 
 private:
     void buildMenus();

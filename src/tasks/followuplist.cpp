@@ -62,14 +62,12 @@ void FollowUpList::buildMenu() {
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("MenuItem25"));
     p->menuAction()->setObjectName(QStringLiteral("MenuItem25"));
-    addMenuEntry(p, "Wiedervorlagenliste1", QStringLiteral("Wiedervorlagenliste"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Wiedervorlagenliste")); });
-    addMenuEntry(p, "Einzelaufgabe2", QStringLiteral("Einzelaufgabe"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    addPrintEntry(p, "Wiedervorlagenliste1", QStringLiteral("Wiedervorlagenliste"),
+                  Report::FollowUpList);
+    addPrintEntry(p, "Einzelaufgabe2", QStringLiteral("Einzelaufgabe"), Report::SingleFollowUp);
     m->addMenu(p);
 
-    addMenuEntry(m, "MenuItem34", QStringLiteral("Tabelle anpassen"), this,
-                 [this] { Q_EMIT customizeRequested(); });
+    addLayoutEntries(m, "MenuItem34", "WVGridexport");
 }
 
 QStringList FollowUpList::queryFor(const QString& orderText) {

@@ -43,10 +43,6 @@ public:
     // the panel stands, the rows shown are read again in place.
     void taskSaved(bool percentageChanged, bool panelShown);
 
-Q_SIGNALS:
-    void printRequested(const QString& report); // "Wiedervorlagenliste", "Einzelaufgabe"
-    void customizeRequested();                  // "Tabelle anpassen"
-
 protected:
     // The result joins projects and tasks: the project title needs its table's name.
     QString orderTextFor(const QString& field, const QString& direction) const override;

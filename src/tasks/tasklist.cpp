@@ -83,14 +83,11 @@ void TaskList::buildMenu() {
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Drucken1"));
     p->menuAction()->setObjectName(QStringLiteral("Drucken1"));
-    addMenuEntry(p, "Aufgabenliste4", QStringLiteral("Aufgabenliste"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Aufgabenliste")); });
-    addMenuEntry(p, "Einzelaufgabe1", QStringLiteral("Einzelaufgabe"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelaufgabe")); });
+    addPrintEntry(p, "Aufgabenliste4", QStringLiteral("Aufgabenliste"), Report::TaskList);
+    addPrintEntry(p, "Einzelaufgabe1", QStringLiteral("Einzelaufgabe"), Report::SingleTask);
     m->addMenu(p);
 
-    addMenuEntry(m, "ToDoGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-                 [this] { Q_EMIT customizeRequested(); });
+    addLayoutEntries(m, "ToDoGridcustomize", "ToDoGridexport");
 }
 
 QString TaskList::openTasksOf(int nr) {

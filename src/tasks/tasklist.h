@@ -60,13 +60,11 @@ public:
     bool ToDoGridGetCellColor(int row) const;
 
 Q_SIGNALS:
-    void addTimeEntryRequested();               // "Zeiterfassung hinzufügen"
-    void openTimeEntriesRequested();            // "Zeiterfassung öffnen"
-    void addFilesRequested();                   // "Datei hinzufügen"
-    void openFilesRequested();                  // "Dateiübersicht öffnen"
-    void closeProjectRequested();               // "Projekt schließen"
-    void printRequested(const QString& report); // "Aufgabenliste", "Einzelaufgabe"
-    void customizeRequested();                  // "Tabelle anpassen"
+    void addTimeEntryRequested();    // "Zeiterfassung hinzufügen"
+    void openTimeEntriesRequested(); // "Zeiterfassung öffnen"
+    void addFilesRequested();        // "Datei hinzufügen"
+    void openFilesRequested();       // "Dateiübersicht öffnen"
+    void closeProjectRequested();    // "Projekt schließen"
 
 private:
     void buildMenu();

@@ -130,12 +130,11 @@ void TimeList::buildMenu() {
     QMenu* p = m_printMenu = new QMenu(QStringLiteral("Drucken"), m);
     p->setObjectName(QStringLiteral("Drucken2"));
     p->menuAction()->setObjectName(QStringLiteral("Drucken2"));
-    addMenuEntry(p, "Zeiterfassungsliste1", QStringLiteral("Zeiterfassungsliste"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Zeiterfassungsliste")); });
-    addMenuEntry(p, "Einzelzeiterfassung3", QStringLiteral("Einzelzeiterfassung"), this,
-                 [this] { Q_EMIT printRequested(QStringLiteral("Einzelzeiterfassung")); });
+    addPrintEntry(p, "Zeiterfassungsliste1", QStringLiteral("Zeiterfassungsliste"),
+                  Report::TimeList);
+    addPrintEntry(p, "Einzelzeiterfassung3", QStringLiteral("Einzelzeiterfassung"),
+                  Report::SingleTimeEntry);
     m->addMenu(p);
 
-    addMenuEntry(m, "TimeGridcustomize", QStringLiteral("Tabelle anpassen"), this,
-                 [this] { Q_EMIT customizeRequested(); });
+    addLayoutEntries(m, "TimeGridcustomize", "TimeGridexport");
 }

@@ -55,8 +55,6 @@ Q_SIGNALS:
     void addFilesRequested();
     void openFilesRequested();
     void closeProjectRequested();
-    void printRequested(const QString& report); // "Zeiterfassungsliste", "Einzelzeiterfassung"
-    void customizeRequested();
 
 private:
     void buildMenu();

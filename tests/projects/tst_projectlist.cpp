@@ -159,7 +159,8 @@ void TestProjectList::menuEntries_data() {
                        QStringLiteral("Projektarchivieren2 Projekt archivieren"),
                        QStringLiteral("N4 -"),
                        QStringLiteral("Men_PrintPR Drucken"),
-                       QStringLiteral("MainGridcustomize Tabelle anpassen")};
+                       QStringLiteral("MainGridcustomize Tabelle anpassen"),
+                       QStringLiteral("MainGridexport Exportieren…")};
     QTest::newRow("Drucken") << QStringLiteral("Men_PrintPR")
                              << QStringList{QStringLiteral("Projektliste2 Projektliste"),
                                             QStringLiteral("EinzelProjekt2 Einzelprojekt"),
@@ -178,7 +179,9 @@ void TestProjectList::menuEntries_data() {
                        QStringLiteral("MenuItem11 Datei hinzufügen"),
                        QStringLiteral("MenuItem12 Dateiübersicht öffnen"),
                        QStringLiteral("N15 -"),
-                       QStringLiteral("Projektarchivieren1 Projekt archivieren")};
+                       QStringLiteral("Projektarchivieren1 Projekt archivieren"),
+                       QStringLiteral("N21 -"),
+                       QStringLiteral("Zeitenexportieren1 Zeiten exportieren…")};
 }
 
 void TestProjectList::menuEntries() {
@@ -214,11 +217,16 @@ void TestProjectList::menuEntriesEmitTheirOperation_data() {
     row("Dateihinzufgen1", SIGNAL(addFilesRequested()));
     row("Dateibersichtffnen1", SIGNAL(openProjectRequested(int)), {4});
     row("Projektarchivieren2", SIGNAL(archiveRequested()));
-    row("Projektliste2", SIGNAL(printRequested(QString)), {QStringLiteral("Projektliste")});
-    row("EinzelProjekt2", SIGNAL(printRequested(QString)), {QStringLiteral("Einzelprojekt")});
-    row("Aufgabenliste3", SIGNAL(printRequested(QString)), {QStringLiteral("Aufgabenliste")});
-    row("Zeitnahmen2", SIGNAL(printRequested(QString)), {QStringLiteral("Zeitnahmen")});
+    row("Projektliste2", SIGNAL(printRequested(DatasetList::Report)),
+        {QVariant::fromValue(DatasetList::Report::ProjectList)});
+    row("EinzelProjekt2", SIGNAL(printRequested(DatasetList::Report)),
+        {QVariant::fromValue(DatasetList::Report::SingleProject)});
+    row("Aufgabenliste3", SIGNAL(printRequested(DatasetList::Report)),
+        {QVariant::fromValue(DatasetList::Report::TaskList)});
+    row("Zeitnahmen2", SIGNAL(printRequested(DatasetList::Report)),
+        {QVariant::fromValue(DatasetList::Report::TimeList)});
     row("MainGridcustomize", SIGNAL(customizeRequested()));
+    row("MainGridexport", SIGNAL(exportRequested()));
     row("MenuItem5", SIGNAL(addTaskRequested()));
     row("MenuItem6", SIGNAL(openProjectRequested(int)), {2});
     row("MenuItem8", SIGNAL(addTimeEntryRequested()));
@@ -226,6 +234,7 @@ void TestProjectList::menuEntriesEmitTheirOperation_data() {
     row("MenuItem11", SIGNAL(addFilesRequested()));
     row("MenuItem12", SIGNAL(openProjectRequested(int)), {4});
     row("Projektarchivieren1", SIGNAL(archiveRequested()));
+    row("Zeitenexportieren1", SIGNAL(exportTimesRequested()));
 }
 
 void TestProjectList::menuEntriesEmitTheirOperation() {

@@ -354,7 +354,7 @@ void FollowUpListTest::popupMenu() {
     for (const QAction* action : menu->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(captions, (QStringList{"Aufgabe bearbeiten", "Aufgabe löschen", "-", "Drucken",
-                                    "Tabelle anpassen"}));
+                                    "Tabelle anpassen", "Exportieren…"}));
     QStringList print;
     for (const QAction* action : s.list().printMenu()->actions())
         print << action->text();

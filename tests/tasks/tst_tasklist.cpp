@@ -445,11 +445,12 @@ void TaskListTest::popupMenu() {
     QMenu* menu = s.list().PMenu_ToDos();
     QCOMPARE(menu->objectName(), QStringLiteral("PMenu_ToDos"));
     QCOMPARE(s.grid()->contextMenu(), menu);
-    QCOMPARE(entries(menu),
-             (QStringList{"Aufgabe hinzufügen", "Aufgabe bearbeiten", "Aufgabe löschen", "-",
-                          "Zeiterfassung hinzufügen", "Zeiterfassung öffnen", "-",
-                          "Datei hinzufügen", "Dateiübersicht öffnen", "-", "Projekt schließen",
-                          "-", "Drucken: Aufgabenliste, Einzelaufgabe", "Tabelle anpassen"}));
+    QCOMPARE(
+        entries(menu),
+        (QStringList{"Aufgabe hinzufügen", "Aufgabe bearbeiten", "Aufgabe löschen", "-",
+                     "Zeiterfassung hinzufügen", "Zeiterfassung öffnen", "-", "Datei hinzufügen",
+                     "Dateiübersicht öffnen", "-", "Projekt schließen", "-",
+                     "Drucken: Aufgabenliste, Einzelaufgabe", "Tabelle anpassen", "Exportieren…"}));
 
     // "Projekt schließen" closes the project; "Zeiterfassung öffnen" goes to the time page.
     s.openTasksOf(s.keys.webProject);

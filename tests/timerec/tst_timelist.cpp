@@ -67,11 +67,12 @@ private slots:
 void TimeListTest::menuAndColumns() {
     ListFixture f;
     QVERIFY(f.startList());
-    QCOMPARE(captions(f.list->PMenu_Time()),
-             (QStringList{"Zeiterfassung hinzufügen", "Zeiterfassung bearbeiten",
-                          "Zeiterfassung löschen", "-", "Aufgabe hinzufügen", "Aufgaben öffnen",
-                          "-", "Datei hinzufügen", "Dateiübersicht öffnen", "-",
-                          "Projekt schließen", "-", "Drucken", "Tabelle anpassen"}));
+    QCOMPARE(
+        captions(f.list->PMenu_Time()),
+        (QStringList{"Zeiterfassung hinzufügen", "Zeiterfassung bearbeiten",
+                     "Zeiterfassung löschen", "-", "Aufgabe hinzufügen", "Aufgaben öffnen", "-",
+                     "Datei hinzufügen", "Dateiübersicht öffnen", "-", "Projekt schließen", "-",
+                     "Drucken", "Tabelle anpassen", "Exportieren…"}));
     QCOMPARE(captions(f.list->printMenu()),
              (QStringList{"Zeiterfassungsliste", "Einzelzeiterfassung"}));
 
