@@ -2,6 +2,7 @@
 
 #include "data/dataerror.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -68,6 +69,11 @@ public:
     // A value of the current row as a plain integer or text (schema checks, tools).
     virtual qint64 integer(int column) = 0;
     virtual QString text(int column) = 0;
+    // For streaming readers: NULL, a number (an integer column reads as its number) and the
+    // stored UTF-8 bytes, valid until the next step.
+    virtual bool isNull(int column) = 0;
+    virtual double real(int column) = 0;
+    virtual QByteArrayView utf8(int column) = 0;
 };
 
 // One SQL engine under the program's connection: a database file (SqliteEngine) or a server

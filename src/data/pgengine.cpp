@@ -463,6 +463,17 @@ public:
         }
     }
     qint64 integer(int column) override { return std::atoll(PQgetvalue(m_result, m_row, column)); }
+    bool isNull(int column) override { return PQgetisnull(m_result, m_row, column) != 0; }
+    double real(int column) override {
+        const char* value = PQgetvalue(m_result, m_row, column);
+        double number = 0;
+        std::from_chars(value, value + PQgetlength(m_result, m_row, column), number);
+        return number;
+    }
+    QByteArrayView utf8(int column) override {
+        return QByteArrayView(PQgetvalue(m_result, m_row, column),
+                              PQgetlength(m_result, m_row, column));
+    }
     QString text(int column) override {
         return QString::fromUtf8(PQgetvalue(m_result, m_row, column),
                                  PQgetlength(m_result, m_row, column));

@@ -246,6 +246,14 @@ public:
         }
     }
     qint64 integer(int column) override { return sqlite3_column_int64(m_handle, column); }
+    bool isNull(int column) override {
+        return sqlite3_column_type(m_handle, column) == SQLITE_NULL;
+    }
+    double real(int column) override { return sqlite3_column_double(m_handle, column); }
+    QByteArrayView utf8(int column) override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_handle, column));
+        return QByteArrayView(text, sqlite3_column_bytes(m_handle, column));
+    }
     QString text(int column) override {
         return QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(m_handle, column)));

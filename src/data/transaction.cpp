@@ -12,24 +12,23 @@ Statement::Statement(const Connection& connection, const QString& sql, const QSt
 Statement::~Statement() = default;
 
 int Statement::columnCount() const {
-    return sqlite3_column_count(m_handle);
+    return m_statement->columnCount();
 }
 
 bool Statement::isNull(int column) const {
-    return sqlite3_column_type(m_handle, column) == SQLITE_NULL;
+    return m_statement->isNull(column);
 }
 
 double Statement::real(int column) const {
-    return sqlite3_column_double(m_handle, column);
+    return m_statement->real(column);
 }
 
 qint64 Statement::integer(int column) const {
-    return sqlite3_column_int64(m_handle, column);
+    return m_statement->integer(column);
 }
 
 QByteArrayView Statement::utf8(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_handle, column));
-    return QByteArrayView(text, sqlite3_column_bytes(m_handle, column));
+    return m_statement->utf8(column);
 }
 
 WriteTransaction::WriteTransaction(Connection& connection) : m_connection(connection) {
