@@ -7,3 +7,9 @@ class DataError : public OrbentaError {
 public:
     using OrbentaError::OrbentaError;
 };
+
+// The database server could not be reached or refused the login: trying again may succeed.
+class ServerUnreachable : public DataError {
+public:
+    using DataError::DataError;
+};

@@ -462,7 +462,7 @@ void PgEngine::open(bool) {
         const QString reason =
             germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
         PQfinish(conn);
-        throw DataError(
+        throw ServerUnreachable(
             QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2").arg(server, reason),
             DataError::Kind::Fault);
     }

@@ -4,6 +4,7 @@
 #include "data/pgengine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -52,6 +53,8 @@ public:
     ~Server() { stop(); }
 
     void start() {
+        if (m_running)
+            return;
         run(QStringLiteral("pg_ctl"),
             {QStringLiteral("-D"), dataFolder(), QStringLiteral("-w"), QStringLiteral("-l"),
              m_dir.path() + QStringLiteral("/log"), QStringLiteral("-o"),
@@ -82,6 +85,31 @@ public:
                  (withTables ? QStringLiteral(" TEMPLATE orbenta_template") : QString()))
                     .toUtf8());
         return uri(name);
+    }
+
+    // A database only the user `kennwort` may open, and only with the given password.
+    QString newDatabaseWithPassword(const QString& password) {
+        if (!m_passwordUser) {
+            QFile rules(dataFolder() + QStringLiteral("/pg_hba.conf"));
+            if (!rules.open(QIODevice::ReadOnly))
+                qFatal("pg_hba.conf des Testservers ist nicht lesbar.");
+            const QByteArray trusted = rules.readAll();
+            rules.close();
+            if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                qFatal("pg_hba.conf des Testservers ist nicht schreibbar.");
+            rules.write("local all kennwort scram-sha-256\n" + trusted);
+            rules.close();
+            run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), dataFolder(), QStringLiteral("reload")});
+            execute("postgres", "CREATE ROLE kennwort LOGIN SUPERUSER");
+            m_passwordUser = true;
+        }
+        execute("postgres", "ALTER ROLE kennwort PASSWORD '" +
+                                QString(password).replace(u'\'', QStringLiteral("''")).toUtf8() +
+                                '\'');
+        QString uri = newDatabase(true);
+        uri.replace(QStringLiteral("user=orbenta"), QStringLiteral("user=kennwort"));
+        return uri;
     }
 
 private:
@@ -119,6 +147,7 @@ private:
     QString m_bin;
     bool m_root = false;
     bool m_running = false;
+    bool m_passwordUser = false;
     int m_databases = 0;
 };
 
@@ -135,6 +164,10 @@ bool TestServer::enabled() {
 
 QString TestServer::newDatabase(bool withTables) {
     return server().newDatabase(withTables);
+}
+
+QString TestServer::newDatabaseWithPassword(const QString& password) {
+    return server().newDatabaseWithPassword(password);
 }
 
 void TestServer::stop() {

@@ -13,6 +13,9 @@ namespace TestServer {
 bool enabled();
 // A fresh database made from a template with the program's tables (or an empty one); its URI.
 QString newDatabase(bool withTables = true);
+// A fresh database with the program's tables that asks for the given password: its URI names
+// a user the server lets in with that password only.
+QString newDatabaseWithPassword(const QString& password);
 // Stops and starts the server again (a server that is away).
 void stop();
 void start();

@@ -85,6 +85,9 @@ void resetDialogs() {
     files.setScripted(true);
     files.clearRequests();
     files.clearResults();
+    PasswordDialog& passwords = PasswordDialog::instance();
+    passwords.setScripted(true);
+    passwords.clear();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/filedialogs.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
+#include "platform/passworddialog.h"
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
 
@@ -93,6 +94,7 @@ public:
     RecordingShell& shell() { return m_shell; }
     static MessageDialogs& dialogs() { return MessageDialogs::instance(); }
     static FileDialogs& fileDialogs() { return FileDialogs::instance(); }
+    static PasswordDialog& passwordDialog() { return PasswordDialog::instance(); }
 
 private:
     QTemporaryDir m_dir;

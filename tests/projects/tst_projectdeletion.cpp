@@ -47,7 +47,7 @@ struct Deletion {
         ProjectDeletion::Parts parts;
         parts.dm = &dm;
         parts.window = window.get();
-        parts.databaseFolder = [this] { return env.databaseFolder(); };
+        parts.documentsRoot = [this] { return env.databaseFolder(); };
         parts.releaseFiles = [this] { ++released; };
         parts.rerunList = [this] {
             dm.Projekte.close();
