@@ -285,7 +285,7 @@ void NavigationTest::refreshKey() {
     QVERIFY(s.start());
     if (page != 0)
         s.nav().openAt(page);
-    const QString folder = s.env.databaseFolder();
+    const QString folder = s.env.dbPath();
     addRowElsewhere(folder, QStringLiteral("Projects"), QStringLiteral("Bezeichnung"),
                     QStringLiteral("Neu"), QStringLiteral("Archiv"), 0);
     addRowElsewhere(folder, QStringLiteral("Aufgaben"), QStringLiteral("ABezeichnung"),
@@ -638,7 +638,7 @@ void NavigationTest::amountsOfAnOlderFileShowAsBefore() {
     s.keys = writeFixture(s.env);
     {
         Connection older;
-        older.setConnectionString(Tdm::connectionStringFor(s.env.databaseFolder()));
+        older.setConnectionString(s.env.connectionString());
         older.open();
         for (const char* column : {"Budget", "benBudget", "Pauschalpreis"})
             older.execute(
@@ -782,7 +782,7 @@ void NavigationTest::pagesFitTheDefaultSize() {
 void NavigationTest::openingWithAnEmptyList() {
     TestEnvironment env;
     env.createDatabase();
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     RunningProgram program(env);
     QVERIFY(program.show());
     QCOMPARE(program.dm().Projekte.recordCount(), 0);
