@@ -14,6 +14,7 @@
 #include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
 #include "tasks/tasklist.h"
+#include "testserver.h"
 #include "timerec/timelist.h"
 
 #include <QDialog>
@@ -634,6 +635,8 @@ void NavigationTest::detailsShowTheCurrentProject() {
 // A file that an older version wrote, its amounts counted in ten-thousandths, shows the same
 // amounts in the list and on the details page.
 void NavigationTest::amountsOfAnOlderFileShowAsBefore() {
+    if (TestServer::enabled())
+        QSKIP("a database file's case");
     Started s;
     s.keys = writeFixture(s.env);
     {
