@@ -76,9 +76,9 @@ struct SqliteFile {
     }
 };
 
-// Every row of every table of the file through COPY, in one transaction; the counters then
-// continue after the highest key, and the planner learns the tables' sizes.
-void copyRows(const QString& file, PGconn* conn) {
+// Every row of every table of the file (but the one left out) through COPY, in one transaction;
+// the counters then continue after the highest key, and the planner learns the tables' sizes.
+void copyRows(const QString& file, PGconn* conn, const QString& leftOut) {
     SqliteFile source(file);
     const auto exec = [&](const QByteArray& sql, ExecStatusType expected = PGRES_COMMAND_OK) {
         PGresult* result = PQexec(conn, sql.constData());
@@ -92,6 +92,8 @@ void copyRows(const QString& file, PGconn* conn) {
         source.column("SELECT name FROM sqlite_master WHERE type='table' "
                       "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name");
     for (const QString& table : tables) {
+        if (table == leftOut)
+            continue;
         const QStringList columns = source.column(
             QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table).toUtf8());
         const QStringList keys =
@@ -149,16 +151,15 @@ void copyRows(const QString& file, PGconn* conn) {
 } // namespace
 
 BenchServer::BenchServer(const QString& file) {
-    m_server.execute(QStringLiteral("postgres"), "CREATE DATABASE bench");
+    makeDatabase(QStringLiteral("bench"), file, QString());
+    makeDatabase(QStringLiteral("benchohnezeiten"), file, QStringLiteral("PRZeiten"));
+}
+
+void BenchServer::makeDatabase(const QString& name, const QString& file, const QString& leftOut) {
+    m_server.execute(QStringLiteral("postgres"), "CREATE DATABASE " + name.toUtf8());
     Connection connection;
-    connection.setConnectionString(uri());
+    connection.setConnectionString(m_server.uri(name));
     connection.open();
     PgEngine::createSchema(connection);
-    copyRows(file, pgHandle(connection));
-    connection.close();
-    // The copy is made now, while nobody is connected to its template.
-    m_server.execute(QStringLiteral("postgres"), "CREATE DATABASE benchohnezeiten TEMPLATE bench");
-    const QString copy = QStringLiteral("benchohnezeiten");
-    m_server.execute(copy, "TRUNCATE przeiten");
-    m_server.execute(copy, "VACUUM ANALYZE");
+    copyRows(file, pgHandle(connection), leftOut);
 }

@@ -17,5 +17,8 @@ public:
     QString uriWithoutEntries() const { return m_server.uri(QStringLiteral("benchohnezeiten")); }
 
 private:
+    // A new database with the program's tables and the file's rows, but those of one table.
+    void makeDatabase(const QString& name, const QString& file, const QString& leftOut);
+
     LocalServer m_server;
 };
