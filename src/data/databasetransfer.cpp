@@ -1,6 +1,7 @@
 #include "data/databasetransfer.h"
 
 #include "data/connection.h"
+#include "data/pgdialect.h"
 #include "data/pgengine.h"
 #include "data/schema.h"
 #include "data/snapshot.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
+#include <libpq-fe.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -49,7 +52,6 @@ struct TablePlan {
     QVector<FieldType> types;
     QVector<int> sizes;
     int keyColumn = -1; // index into columns
-    std::unique_ptr<Snapshot> rows;
     qint64 sourceCounter = 0;
 };
 
@@ -62,14 +64,22 @@ QString selectSql(const Connection& connection, const TablePlan& plan) {
              connection.quoted(plan.columns.at(plan.keyColumn)));
 }
 
-std::unique_ptr<Snapshot> readRows(const Connection& connection, const TablePlan& plan,
-                                   const QString& context) {
-    auto rows = std::make_unique<Snapshot>();
-    rows->reset(int(plan.columns.size()));
+// The table's rows in key order, a batch at a time: a large table is never held whole.
+void forEachBatch(const Connection& connection, const TablePlan& plan, const QString& context,
+                  const std::function<void(const Snapshot&)>& process) {
+    constexpr int BatchRows = 40 * RowsPerInsert;
+    Snapshot rows;
+    rows.reset(int(plan.columns.size()));
     Statement select(connection, selectSql(connection, plan), context);
-    while (select.step())
-        select.get().readRow(*rows, rows->appendUnfilled());
-    return rows;
+    while (select.step()) {
+        select.get().readRow(rows, rows.appendUnfilled());
+        if (rows.rowCount() == BatchRows) {
+            process(rows);
+            rows.reset(int(plan.columns.size()));
+        }
+    }
+    if (rows.rowCount() > 0)
+        process(rows);
 }
 
 // The bytes of a value as the program reads it from a field of this type.
@@ -103,15 +113,23 @@ void addValue(QCryptographicHash& hash, const Snapshot& rows, const Cell& cell, 
     hash.addData(QByteArrayView("\0", 1));
 }
 
-QByteArray digestOf(const Snapshot& rows, const QVector<FieldType>& types) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        for (int c = 0; c < rows.columns(); ++c)
-            addValue(hash, rows, rows.cell(r, c), types.at(c));
-        hash.addData(QByteArrayView("\2", 1));
+// Rows and checksum of a table, over every value as the program reads it, in key order.
+struct Tally {
+    qint64 rows = 0;
+    qint64 highestKey = 0;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+
+    void add(const Snapshot& batch, const TablePlan& plan) {
+        for (int r = 0; r < batch.rowCount(); ++r) {
+            for (int c = 0; c < batch.columns(); ++c)
+                addValue(hash, batch, batch.cell(r, c), plan.types.at(c));
+            hash.addData(QByteArrayView("\2", 1));
+        }
+        rows += batch.rowCount();
+        if (batch.rowCount() > 0)
+            highestKey = batch.integer(batch.cell(batch.rowCount() - 1, plan.keyColumn));
     }
-    return hash.result();
-}
+};
 
 bool isWhole(double value) {
     return std::isfinite(value) && std::trunc(value) == value;
@@ -225,43 +243,161 @@ void setCounter(Connection& connection, const TablePlan& plan, qint64 counter,
     insert.step();
 }
 
-void writeRows(Connection& connection, const TablePlan& plan, const QString& context) {
-    const Snapshot& rows = *plan.rows;
-    const int columns = int(plan.columns.size());
-    QStringList names;
-    for (const QString& column : plan.columns)
-        names << connection.quoted(column);
-    const QString oneRow = QLatin1Char('(') +
-                           QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) +
-                           QLatin1Char(')');
-    const auto insertSql = [&](int count) {
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(connection.quoted(plan.name), names.join(QStringLiteral(", ")),
-                 QStringList(count, oneRow).join(QLatin1Char(',')));
-    };
-    std::unique_ptr<Statement> full;
-    for (int first = 0; first < rows.rowCount(); first += RowsPerInsert) {
-        const int count = std::min(RowsPerInsert, rows.rowCount() - first);
-        std::unique_ptr<Statement> last;
-        Statement* insert = nullptr;
-        if (count == RowsPerInsert) {
-            if (!full)
-                full = std::make_unique<Statement>(connection, insertSql(count), context);
-            insert = full.get();
-        } else {
-            last = std::make_unique<Statement>(connection, insertSql(count), context);
-            insert = last.get();
+// Writes a table's rows batch by batch: into a file with INSERTs of many rows, prepared once;
+// onto a server through COPY, which takes the rows as one stream.
+class TableWriter {
+public:
+    TableWriter(Connection& connection, const TablePlan& plan, const QString& context)
+        : m_connection(connection), m_plan(plan), m_context(context),
+          m_pg(connection.onServer() ? pgHandle(connection) : nullptr) {
+        QStringList names;
+        for (const QString& column : plan.columns)
+            names << connection.quoted(column);
+        m_columnList = names.join(QStringLiteral(", "));
+        if (m_pg) {
+            const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                     .arg(connection.quoted(plan.name), m_columnList);
+            PGresult* started = PQexec(m_pg, copy.toUtf8().constData());
+            if (PQresultStatus(started) != PGRES_COPY_IN)
+                engine().check(started, context);
+            PQclear(started);
         }
-        insert->reset();
-        int index = 1;
-        for (int r = first; r < first + count; ++r) {
-            for (int c = 0; c < columns; ++c, ++index)
-                insert->bind(index, plan.types.at(c),
-                             rows.value(rows.cell(r, c), plan.types.at(c)));
-        }
-        insert->step();
     }
-}
+
+    void write(const Snapshot& rows) {
+        if (m_pg)
+            copyRows(rows);
+        else
+            insertRows(rows);
+    }
+
+    void finish() {
+        if (!m_pg)
+            return;
+        flush();
+        if (PQputCopyEnd(m_pg, nullptr) != 1)
+            engine().check(nullptr, m_context);
+        while (PGresult* result = PQgetResult(m_pg))
+            engine().check(result, m_context);
+    }
+
+private:
+    PgEngine& engine() { return static_cast<PgEngine&>(*m_connection.engine()); }
+
+    void insertRows(const Snapshot& rows) {
+        const int columns = int(m_plan.columns.size());
+        for (int first = 0; first < rows.rowCount(); first += RowsPerInsert) {
+            const int count = std::min(RowsPerInsert, rows.rowCount() - first);
+            std::unique_ptr<Statement>& insert = count == RowsPerInsert ? m_full : m_last;
+            if (!insert || count != m_preparedRows[count == RowsPerInsert]) {
+                insert = std::make_unique<Statement>(m_connection, insertSql(count), m_context);
+                m_preparedRows[count == RowsPerInsert] = count;
+            }
+            insert->reset();
+            int index = 1;
+            for (int r = first; r < first + count; ++r) {
+                for (int c = 0; c < columns; ++c, ++index) {
+                    const FieldType type = m_plan.types.at(c);
+                    insert->bind(index, type, rows.value(rows.cell(r, c), type));
+                }
+            }
+            insert->step();
+        }
+    }
+
+    QString insertSql(int count) const {
+        const QString oneRow =
+            QLatin1Char('(') +
+            QStringList(m_plan.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+            QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(m_connection.quoted(m_plan.name), m_columnList,
+                 QStringList(count, oneRow).join(QLatin1Char(',')));
+    }
+
+    // COPY's text format: tab between the values, a line a row, \N for empty.
+    void copyRows(const Snapshot& rows) {
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            for (int c = 0; c < rows.columns(); ++c) {
+                if (c > 0)
+                    m_buffer += '\t';
+                appendValue(rows, rows.cell(r, c), m_plan.types.at(c));
+            }
+            m_buffer += '\n';
+            if (m_buffer.size() >= 1 << 18)
+                flush();
+        }
+    }
+
+    void appendValue(const Snapshot& rows, const Cell& cell, FieldType type) {
+        const QVariant value = rows.value(cell, type);
+        if (value.isNull()) {
+            m_buffer += "\\N";
+            return;
+        }
+        switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            for (const char c : value.toString().toUtf8()) {
+                switch (c) {
+                case '\\':
+                    m_buffer += "\\\\";
+                    break;
+                case '\n':
+                    m_buffer += "\\n";
+                    break;
+                case '\r':
+                    m_buffer += "\\r";
+                    break;
+                case '\t':
+                    m_buffer += "\\t";
+                    break;
+                default:
+                    m_buffer += c;
+                }
+            }
+            break;
+        case FieldType::Counter:
+        case FieldType::Integer:
+            m_buffer += QByteArray::number(value.toLongLong());
+            break;
+        case FieldType::YesNo:
+            m_buffer += value.toBool() ? 't' : 'f';
+            break;
+        case FieldType::Currency: {
+            const qint64 scaled = value.value<Currency>().scaled();
+            const quint64 magnitude = scaled < 0 ? quint64(-(scaled + 1)) + 1 : quint64(scaled);
+            if (scaled < 0)
+                m_buffer += '-';
+            m_buffer += QByteArray::number(magnitude / Currency::Scale) + '.' +
+                        QByteArray::number(magnitude % Currency::Scale).rightJustified(4, '0');
+            break;
+        }
+        case FieldType::DateTime:
+        case FieldType::Float:
+        case FieldType::Calculated:
+            m_buffer += PgDialect::numberText(value.toDouble());
+            break;
+        }
+    }
+
+    void flush() {
+        if (!m_buffer.isEmpty() &&
+            PQputCopyData(m_pg, m_buffer.constData(), int(m_buffer.size())) != 1)
+            engine().check(nullptr, m_context);
+        m_buffer.clear();
+    }
+
+    Connection& m_connection;
+    const TablePlan& m_plan;
+    QString m_context;
+    PGconn* m_pg;
+    QString m_columnList;
+    QByteArray m_buffer;
+    std::unique_ptr<Statement> m_full;
+    std::unique_ptr<Statement> m_last;
+    int m_preparedRows[2] = {0, 0};
+};
 
 bool holdsRows(const Connection& connection, const QString& table, const QString& context) {
     Statement any(connection,
@@ -339,34 +475,35 @@ bool DatabaseTransfer::run() {
             }
         }
 
-        // Everything is read and checked before anything is written.
+        // Everything is read and checked before anything is written; the source is read in one
+        // snapshot, so the rows written are those checked.
+        ReadTransaction read(source);
+        if (source.onServer())
+            source.engine()->run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                                 readContext);
         std::vector<TablePlan> plans;
-        {
-            ReadTransaction read(source);
-            for (const QString& name : programTables()) {
-                const TableInfo* in = source.table(name);
-                const TableInfo* out = target.table(name);
-                if (!in || !out)
-                    throw DataError(QStringLiteral("Die Tabelle %1 fehlt in der Datenbank »%2«.")
-                                        .arg(name, (in ? target : source).databaseName()));
-                TablePlan plan;
-                plan.name = name;
-                for (int c = 0; c < out->columns.size(); ++c) {
-                    const ColumnInfo& column = out->columns.at(c);
-                    if (in->columnIndex(column.name) < 0)
-                        continue;
-                    if (c == out->keyColumn)
-                        plan.keyColumn = int(plan.columns.size());
-                    plan.columns << column.name;
-                    plan.types << column.type;
-                    plan.sizes << column.size;
-                }
-                if (plan.keyColumn < 0)
-                    throw DataError(
-                        QStringLiteral("Die Tabelle %1 hat keinen Schlüssel.").arg(name));
-                plan.rows = readRows(source, plan, readContext);
-                plan.sourceCounter = counterOf(source, plan, readContext);
-                const Snapshot& rows = *plan.rows;
+        for (const QString& name : programTables()) {
+            const TableInfo* in = source.table(name);
+            const TableInfo* out = target.table(name);
+            if (!in || !out)
+                throw DataError(QStringLiteral("Die Tabelle %1 fehlt in der Datenbank »%2«.")
+                                    .arg(name, (in ? target : source).databaseName()));
+            TablePlan plan;
+            plan.name = name;
+            for (int c = 0; c < out->columns.size(); ++c) {
+                const ColumnInfo& column = out->columns.at(c);
+                if (in->columnIndex(column.name) < 0)
+                    continue;
+                if (c == out->keyColumn)
+                    plan.keyColumn = int(plan.columns.size());
+                plan.columns << column.name;
+                plan.types << column.type;
+                plan.sizes << column.size;
+            }
+            if (plan.keyColumn < 0)
+                throw DataError(QStringLiteral("Die Tabelle %1 hat keinen Schlüssel.").arg(name));
+            plan.sourceCounter = counterOf(source, plan, readContext);
+            forEachBatch(source, plan, readContext, [&](const Snapshot& rows) {
                 for (int r = 0; r < rows.rowCount(); ++r) {
                     for (int c = 0; c < rows.columns(); ++c) {
                         const Cell& cell = rows.cell(r, c);
@@ -378,8 +515,8 @@ bool DatabaseTransfer::run() {
                                           cut(rows.value(cell, FieldType::Memo).toString()), why});
                     }
                 }
-                plans.push_back(std::move(plan));
-            }
+            });
+            plans.push_back(std::move(plan));
         }
         if (!m_refused.isEmpty()) {
             target.rollback();
@@ -387,28 +524,34 @@ bool DatabaseTransfer::run() {
             return false;
         }
 
+        std::vector<std::unique_ptr<Tally>> copiedFrom;
         for (const TablePlan& plan : plans) {
-            writeRows(target, plan, writeContext);
-            qint64 highest = 0;
-            if (plan.rows->rowCount() > 0)
-                highest =
-                    plan.rows->integer(plan.rows->cell(plan.rows->rowCount() - 1, plan.keyColumn));
-            setCounter(target, plan, std::max(highest, plan.sourceCounter), writeContext);
+            auto tally = std::make_unique<Tally>();
+            TableWriter writer(target, plan, writeContext);
+            forEachBatch(source, plan, readContext, [&](const Snapshot& rows) {
+                tally->add(rows, plan);
+                writer.write(rows);
+            });
+            writer.finish();
+            setCounter(target, plan, std::max(tally->highestKey, plan.sourceCounter), writeContext);
+            copiedFrom.push_back(std::move(tally));
         }
         write.commit();
 
         // Read back as the program reads it, and compared.
         const QString checkContext = QStringLiteral("Die Datenbank »%1« kann nicht gelesen werden")
                                          .arg(target.databaseName());
-        ReadTransaction read(target);
-        for (const TablePlan& plan : plans) {
-            const std::unique_ptr<Snapshot> copied = readRows(target, plan, checkContext);
+        ReadTransaction check(target);
+        for (size_t t = 0; t < plans.size(); ++t) {
+            Tally copied;
+            forEachBatch(target, plans[t], checkContext,
+                         [&](const Snapshot& rows) { copied.add(rows, plans[t]); });
             TableResult result;
-            result.table = plan.name;
-            result.sourceRows = plan.rows->rowCount();
-            result.targetRows = copied->rowCount();
-            result.sourceDigest = digestOf(*plan.rows, plan.types);
-            result.targetDigest = digestOf(*copied, plan.types);
+            result.table = plans[t].name;
+            result.sourceRows = copiedFrom[t]->rows;
+            result.targetRows = copied.rows;
+            result.sourceDigest = copiedFrom[t]->hash.result();
+            result.targetDigest = copied.hash.result();
             m_results.append(result);
         }
     } catch (...) {
