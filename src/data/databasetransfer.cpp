@@ -24,7 +24,8 @@ namespace {
 
 const QString DatabaseFileName = QStringLiteral("ORBTData.mdb");
 
-// Rows per INSERT: few round trips to a server, far below both engines' limit of parameters.
+// Rows per INSERT into a file: one prepared statement for many rows, far below the engine's
+// limit of parameters.
 constexpr int RowsPerInsert = 100;
 
 // A database as given on the command line: a folder holding ORBTData.mdb, or a server's URI.
