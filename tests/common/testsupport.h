@@ -128,8 +128,8 @@ namespace OrbentaTest {
 // True when this run's databases lie on a server (the tests' ALSO_ON_SERVER run).
 bool onServer();
 
-// Makes every change of that kind ("UPDATE", "DELETE") on the table fail with the engine's
-// error "gesperrt", on the file and on the server, until allowChanges.
+// Makes every change of that kind ("INSERT", "UPDATE", "DELETE") on the table fail with the
+// engine's error "gesperrt", on the file and on the server, until allowChanges.
 void blockChanges(Connection& connection, const QString& table, const QString& change);
 void allowChanges(Connection& connection, const QString& table);
 
