@@ -62,7 +62,7 @@ struct Started {
 
     Started() {
         writeFixture(env);
-        storeDbPath(env.databaseFolder());
+        storeDatabase(env);
     }
     bool start() {
         program = std::make_unique<RunningProgram>(env);
@@ -349,6 +349,7 @@ void TestColumnLayoutProgram::programEndingAtFirstShowingKeepsTheStoredLayouts_d
 
 // Layouts that were never loaded are not saved over the stored ones.
 void TestColumnLayoutProgram::programEndingAtFirstShowingKeepsTheStoredLayouts() {
+    ORBENTA_FILE_ONLY("a missing or unreadable database file");
     QFETCH(bool, databaseThere);
     TestEnvironment env;
     storeDbPath(env.databaseFolder());
