@@ -524,7 +524,13 @@ void PgEngine::run(const QString& sql, const QString& context) {
 }
 
 QString PgEngine::translate(const QString& sql) const {
-    return PgDialect::withNullsOrdered(PgDialect::withParametersAndNow(sql));
+    return PgDialect::withKeyOrder(
+        PgDialect::withNullsOrdered(PgDialect::withParametersAndNow(sql)),
+        [this](const QString& name) {
+            const TableInfo* info = table(name);
+            return info && info->keyColumn >= 0 ? info->columns.at(info->keyColumn).name.toLower()
+                                                : QString();
+        });
 }
 
 QString PgEngine::quoted(const QString& name) const {
