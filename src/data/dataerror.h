@@ -26,3 +26,9 @@ public:
 private:
     Reason m_reason;
 };
+
+// The database server could not be reached or refused the login: trying again may succeed.
+class ServerUnreachable : public DataError {
+public:
+    using DataError::DataError;
+};
