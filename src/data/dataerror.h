@@ -7,3 +7,11 @@ class DataError : public OrbentaError {
 public:
     using OrbentaError::OrbentaError;
 };
+
+// The server broke a write off to resolve a deadlock between writers or a conflict with another
+// transaction; the same write run again can succeed. Connection::write runs it again before
+// anyone sees it.
+class WriteConflictError : public DataError {
+public:
+    using DataError::DataError;
+};

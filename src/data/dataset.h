@@ -157,8 +157,12 @@ public:
 
     void edit();   // the current row; with no row, edit() starts an insert like append()
     void append(); // a new row at the end, current, in insert state
-    void post();   // stores the row at once; the counter key can be read right after
+    // Stores the row at once; the counter key can be read right after. Inside a write that is
+    // rolled back later the row is put back as it was before: still in its edit with the
+    // values given (an edit begun inside that write is cancelled).
+    void post();
     void cancel(); // discards the edit; an appended row is removed
+    // Deletes the current row at once; inside a write that is rolled back later it comes back.
     void deleteRecord();
     // Re-reads the stored values of the rows held, adding or removing none.
     void refresh();
@@ -203,6 +207,9 @@ private:
     void updateRow(const std::vector<int>& written);
     void refreshByKey();
     void refreshByPosition();
+    struct PostedRow;
+    void takeBackPost(const PostedRow& posted);
+    void takeBackDelete(int row, quint32 physical, quint64 generation);
 
     Connection& m_connection;
     std::unique_ptr<DataSource> m_source;

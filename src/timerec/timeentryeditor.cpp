@@ -371,7 +371,7 @@ bool TForm6::periodAccepted(const QString& title, const QString& firstLine,
 
 bool TForm6::storeEntry() {
     Dataset& times = m_dm.Time;
-    // A total that failed after the entry was stored: saving again stores it and the totals.
+    // A row that left its edit meanwhile is edited again: saving stores it and the totals.
     if (times.state() == Dataset::State::Browse)
         times.edit();
     // Saved straight from a changed period field: the effort must belong to the period stored.
@@ -443,8 +443,9 @@ bool TForm6::storeEntry() {
         taskTitle.setAsString(task.title);
 
     const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
-    times.post();
-    m_totals.update({anr, m_removedTask, m_openedTask}, project);
+    // The entry and both totals are stored together or not at all; on failure the row is back
+    // in its edit with everything typed.
+    m_totals.store([&times] { times.post(); }, {anr, m_removedTask, m_openedTask}, project);
     return true;
 }
 

@@ -739,16 +739,14 @@ void TimeEntryEditorTest::projectListRerunWhileOpen() {
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen_data() {
     QTest::addColumn<QString>("trigger"); // what the engine refuses
-    QTest::addColumn<int>("stored");      // entries stored meanwhile
-    QTest::newRow("the entry") << "BEFORE INSERT ON PRZeiten" << 1;
-    QTest::newRow("the task total") << "BEFORE UPDATE ON Aufgaben" << 2;
-    // The task total was written already; the two totals go together or not at all.
-    QTest::newRow("the project total") << "BEFORE UPDATE ON Projects" << 2;
+    QTest::newRow("the entry") << "BEFORE INSERT ON PRZeiten";
+    // The entry was written already; the entry and both totals go together or not at all.
+    QTest::newRow("the task total") << "BEFORE UPDATE ON Aufgaben";
+    QTest::newRow("the project total") << "BEFORE UPDATE ON Projects";
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QFETCH(QString, trigger);
-    QFETCH(int, stored);
     TimeFixture f;
     QVERIFY(f.start());
     f.addEntry(f.entwurf, 0.25);
@@ -764,6 +762,7 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
     f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
     f.typeTime("AdvDateTimePicker2", QStringLiteral("120000"));
+    f.typeInto("DBLUEdit1", QStringLiteral("Skizzen"));
     f.save();
 
     QVERIFY(f.form->isVisible());
@@ -771,9 +770,14 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, QStringLiteral("Orbenta"));
     QVERIFY2(shown[0].text.contains(QStringLiteral("gesperrt")), qPrintable(shown[0].text));
-    QCOMPARE(f.entryCount(), stored);
+    QCOMPARE(f.entryCount(), 1);
     QVERIFY(same(f.taskTotal(f.entwurf), std::nullopt));
     QCOMPARE(f.projectTotal(), QString());
+    // Everything typed is still there.
+    QCOMPARE(f.text("DBLUEdit1"), QStringLiteral("Skizzen"));
+    QCOMPARE(tasks->currentText(), QStringLiteral("Entwurf"));
+    QCOMPARE(f.text("DatumBis"), QStringLiteral("23.06.2009"));
+    QCOMPARE(f.effortShown(), QStringLiteral("12:00"));
 
     // Once the engine lets it, saving again stores the entry once and both totals.
     f.dm.ADOConnection1.execute(QStringLiteral("DROP TRIGGER block"));
