@@ -163,7 +163,7 @@ void TTMSForm1::wireDocuments() {
         ProjectDeletion::Parts parts;
         parts.dm = m_dm;
         parts.window = m_dialogs.deletionWindow;
-        parts.databaseFolder = [this] { return m_databaseFolder; };
+        parts.documentsRoot = [this] { return documentsRoot(); };
         parts.releaseFiles = [files] { files->release(); };
         ProjectList* projects = m_projects;
         parts.rerunList = [projects] { projects->showprojecte(); };

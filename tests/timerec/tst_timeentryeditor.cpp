@@ -738,21 +738,25 @@ void TimeEntryEditorTest::projectListRerunWhileOpen() {
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen_data() {
-    QTest::addColumn<QString>("trigger"); // what the engine refuses
-    QTest::newRow("the entry") << "BEFORE INSERT ON PRZeiten";
+    QTest::addColumn<QString>("change"); // what the engine refuses
+    QTest::addColumn<QString>("table");
+    QTest::newRow("the entry") << "INSERT"
+                               << "PRZeiten";
     // The entry was written already; the entry and both totals go together or not at all.
-    QTest::newRow("the task total") << "BEFORE UPDATE ON Aufgaben";
-    QTest::newRow("the project total") << "BEFORE UPDATE ON Projects";
+    QTest::newRow("the task total") << "UPDATE"
+                                    << "Aufgaben";
+    QTest::newRow("the project total") << "UPDATE"
+                                       << "Projects";
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
-    QFETCH(QString, trigger);
+    QFETCH(QString, change);
+    QFETCH(QString, table);
     TimeFixture f;
     QVERIFY(f.start());
     f.addEntry(f.entwurf, 0.25);
     f.loadTimes();
-    f.dm.ADOConnection1.execute(QStringLiteral("CREATE TRIGGER block ") + trigger +
-                                QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    OrbentaTest::blockChanges(f.dm.ADOConnection1, table, change);
     f.form->newEntry();
     QVERIFY(f.shown());
     auto* tasks = f.get<QComboBox>("DBLookupComboBox1");
@@ -780,7 +784,7 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QCOMPARE(f.effortShown(), QStringLiteral("12:00"));
 
     // Once the engine lets it, saving again stores the entry once and both totals.
-    f.dm.ADOConnection1.execute(QStringLiteral("DROP TRIGGER block"));
+    OrbentaTest::allowChanges(f.dm.ADOConnection1, table);
     f.save();
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.entryCount(), 2);

@@ -179,8 +179,8 @@ void TimeListTest::failedTotalKeepsTheEntry() {
     f.addEntry(f.entwurf, 0.25, QStringLiteral("Weg"));
     f.addEntry(f.entwurf, 0.5, QStringLiteral("Bleibt"));
     f.list->showtimes();
-    f.dm.ADOConnection1.execute(QStringLiteral("CREATE TRIGGER block BEFORE UPDATE ON Projects "
-                                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    OrbentaTest::blockChanges(f.dm.ADOConnection1, QStringLiteral("Projects"),
+                              QStringLiteral("UPDATE"));
     f.env.dialogs().scriptAnswers({Answer::Yes});
     f.grid()->contextMenu()->findChild<QAction*>(QStringLiteral("Zeiterfassunglschen1"))->trigger();
 
