@@ -516,19 +516,12 @@ void PgEngine::check(pg_result* result, const QString& context, const QByteArray
     if (!result) {
         text = germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), QString());
     } else {
-<<<<<<< HEAD
         const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         // A deadlock the server resolved, or a serialization failure.
         conflict = state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0);
-        text =
-            germanServerText(state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-                             QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
-=======
-        text = germanServerText(PQresultErrorField(result, PG_DIAG_SQLSTATE),
-                                firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)),
-                                statement);
->>>>>>> main
+        text = germanServerText(
+            state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)), statement);
         PQclear(result);
     }
     m_lastError = DataError(text);
