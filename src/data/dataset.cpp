@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -96,10 +98,18 @@ struct Dataset::Private {
     // The edit buffer of the current row.
     QVector<QVariant> buffer;
     QVector<bool> changed;
+    // A watched edit (editWatching): the columns whose change by another session is a conflict.
+    QVector<bool> watched;
     int returnRow = -1; // the row that was current before an append
+    bool editBegunInWrite = false;
+
+    // Counts the changes after which a row number may mean another row, or a cell another
+    // value: what a rolled-back write puts back is put back only into the rows it came from.
+    quint64 generation = 0;
 
     // Forgets the open result and gives its memory back.
     void clearResult() {
+        ++generation;
         snapshot.reset(0);
         baseTable.clear();
         keyField = -1;
@@ -110,7 +120,20 @@ struct Dataset::Private {
     void clearBuffer() {
         buffer = {};
         changed = {};
+        watched = {};
     }
+};
+
+// A row as it was before a post inside a write, to be put back should the write be rolled back.
+struct Dataset::PostedRow {
+    int row;
+    std::vector<Cell> cells;
+    State state;
+    QVector<QVariant> buffer;
+    QVector<bool> changed;
+    int returnRow;
+    bool editBegunInWrite;
+    quint64 generation;
 };
 
 // --- Dataset -----------------------------------------------------------------------------
@@ -546,7 +569,21 @@ void Dataset::edit() {
     s.changed.fill(false, columns);
     for (int f = 0; f < columns; ++f)
         s.buffer[f] = s.snapshot.value(s.snapshot.cell(m_current, f), m_fields[f].type);
+    s.editBegunInWrite = m_connection.inWrite();
     setState(State::Edit);
+}
+
+void Dataset::editWatching(const QStringList& shownColumns) {
+    edit();
+    if (m_state != State::Edit)
+        return;
+    Private& s = *d;
+    s.watched.fill(false, s.snapshot.columns());
+    for (const QString& column : shownColumns) {
+        const int f = fieldIndex(column);
+        if (f >= 0 && f < s.watched.size())
+            s.watched[f] = true;
+    }
 }
 
 void Dataset::append() {
@@ -558,6 +595,7 @@ void Dataset::append() {
     s.snapshot.appendEmpty();
     s.buffer = QVector<QVariant>(s.snapshot.columns());
     s.changed.fill(false, s.snapshot.columns());
+    s.editBegunInWrite = m_connection.inWrite();
     m_current = recordCount() - 1;
     m_bof = m_eof = false;
     m_state = State::Insert;
@@ -567,6 +605,14 @@ void Dataset::append() {
 }
 
 void Dataset::post() {
+    postRow(false);
+}
+
+void Dataset::postOverChanges() {
+    postRow(true);
+}
+
+void Dataset::postRow(bool overChanges) {
     checkActive();
     if (!editing())
         return;
@@ -581,11 +627,24 @@ void Dataset::post() {
             written.push_back(f);
     }
     const bool inserting = m_state == State::Insert;
+    std::optional<PostedRow> posted;
+    if (m_connection.inWrite()) {
+        const Cell* cells = s.snapshot.row(m_current);
+        posted = PostedRow{m_current,
+                           std::vector<Cell>(cells, cells + s.snapshot.columns()),
+                           m_state,
+                           s.buffer,
+                           s.changed,
+                           s.returnRow,
+                           s.editBegunInWrite,
+                           s.generation};
+    }
     std::vector<Cell> returned;
+    std::vector<Cell> before;
     if (inserting)
         returned = insertRow(written);
     else if (!written.empty())
-        updateRow(written);
+        before = updateRow(written, overChanges);
 
     // The snapshot takes the posted values; nothing else of the database comes in.
     Cell* cells = s.snapshot.row(m_current);
@@ -595,27 +654,87 @@ void Dataset::post() {
     }
     for (size_t i = 0; i < returned.size(); ++i)
         cells[s.baseFields[i]] = returned[i];
+    // What other sessions stored in the columns this one left alone shows from now on.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!s.changed[s.baseFields[i]])
+            cells[s.baseFields[i]] = before[i];
+    }
 
     const int row = m_current;
     s.clearBuffer();
     s.returnRow = -1;
     m_state = State::Browse;
+    if (posted)
+        m_connection.whenRolledBack([self = QPointer<Dataset>(this), row = std::move(*posted)] {
+            if (self)
+                self->takeBackPost(row);
+        });
     emit rowChanged(row);
     emit afterPost();
     emit stateChanged();
     emit m_source->dataChanged();
 }
 
-void Dataset::updateRow(const std::vector<int>& written) {
+void Dataset::takeBackPost(const PostedRow& posted) {
+    Private& s = *d;
+    if (!active() || s.generation != posted.generation || posted.row >= recordCount())
+        return;
+    Cell* cells = s.snapshot.row(posted.row);
+    std::copy(posted.cells.begin(), posted.cells.end(), cells);
+    if (m_current != posted.row || m_state != State::Browse) {
+        emit rowChanged(posted.row);
+        emit m_source->dataChanged();
+        return;
+    }
+    s.buffer = posted.buffer;
+    s.changed = posted.changed;
+    s.returnRow = posted.returnRow;
+    s.editBegunInWrite = posted.editBegunInWrite;
+    m_state = posted.state;
+    emit rowChanged(posted.row);
+    emit stateChanged();
+    emit m_source->dataChanged();
+    // The edit was the write's own: nothing of it is stored, so nothing of it stays.
+    if (posted.editBegunInWrite)
+        cancel();
+}
+
+std::vector<Cell> Dataset::updateRow(const std::vector<int>& written, bool overChanges) {
     Private& s = *d;
     const Cell keyCell = s.snapshot.cell(m_current, s.keyField);
     if (keyCell.tag() != Cell::Int)
         throw DataError(QStringLiteral("Der Datensatz hat keinen Schlüssel und kann nicht "
                                        "gespeichert werden."));
+    const qint64 key = s.snapshot.integer(keyCell);
     QStringList assignments;
     for (const int f : written)
         assignments << m_connection.quoted(m_fields[f].column) + QStringLiteral("=?");
     WriteTransaction write(m_connection);
+    std::vector<Cell> before;
+    // A refused save writes nothing; committing that nothing lets an outer write the post
+    // joined go on.
+    const auto refuse = [&write](RowConflict::Reason reason) {
+        write.commit();
+        throw RowConflict(reason);
+    };
+    if (!s.watched.isEmpty()) {
+        try {
+            before = storedRow(key);
+        } catch (const RowConflict& gone) {
+            refuse(gone.reason());
+        }
+        const Cell* read = s.snapshot.row(m_current);
+        for (size_t i = 0; i < before.size() && !overChanges; ++i) {
+            const int f = s.baseFields[i];
+            if (!s.watched[f] && !s.changed[f])
+                continue;
+            const FieldType type = m_fields[f].type;
+            const QVariant then = s.snapshot.value(read[f], type);
+            const QVariant now = s.snapshot.value(before[i], type);
+            if (then.isNull() != now.isNull() || then != now)
+                refuse(RowConflict::Reason::Changed);
+        }
+    }
     Statement update(m_connection,
                      QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
                          .arg(m_connection.quoted(s.baseTable), assignments.join(QLatin1Char(',')),
@@ -624,12 +743,36 @@ void Dataset::updateRow(const std::vector<int>& written) {
     int index = 1;
     for (const int f : written)
         update.bind(index++, m_fields[f].type, s.buffer[f]);
-    update.bind(index, s.snapshot.integer(keyCell));
+    update.bind(index, key);
     update.step();
     if (update.changes() == 0)
-        throw DataError(QStringLiteral("Der Datensatz kann nicht gespeichert werden: er "
-                                       "wurde inzwischen gelöscht."));
+        refuse(RowConflict::Reason::Deleted);
     write.commit();
+    return before;
+}
+
+std::vector<Cell> Dataset::storedRow(qint64 key) {
+    Private& s = *d;
+    QStringList names;
+    for (const int f : s.baseFields)
+        names << m_connection.quoted(m_fields[f].column);
+    // On a server the row stays locked until the write ends, so no save slips in between the
+    // comparison and the update; the file's write lock does the same for SQLite.
+    Statement select(m_connection,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4")
+                         .arg(names.join(QLatin1Char(',')), m_connection.quoted(s.baseTable),
+                              m_connection.quoted(m_fields[s.keyField].column),
+                              m_connection.onServer() ? QStringLiteral(" FOR UPDATE") : QString()),
+                     saveContext());
+    select.bind(1, key);
+    if (!select.step())
+        throw RowConflict(RowConflict::Reason::Deleted);
+    std::vector<Cell> stored(s.baseFields.size(), Cell{});
+    for (size_t i = 0; i < s.baseFields.size(); ++i)
+        select.get().read(s.snapshot, stored[i], int(i));
+    while (select.step()) {
+    }
+    return stored;
 }
 
 std::vector<Cell> Dataset::insertRow(const std::vector<int>& written) {
@@ -684,6 +827,7 @@ void Dataset::cancel() {
     // The appended row goes; the row that was current before comes back.
     const int removed = m_current;
     s.snapshot.removeLast();
+    ++s.generation;
     const int count = recordCount();
     m_current = count == 0 ? -1 : qBound(0, s.returnRow, count - 1);
     m_bof = m_eof = count == 0;
@@ -725,7 +869,13 @@ void Dataset::deleteRecord() {
         write.commit();
     }
     const int removed = m_current;
+    const quint32 physical = s.snapshot.physicalRow(removed);
     s.snapshot.remove(removed);
+    const quint64 generation = ++s.generation;
+    m_connection.whenRolledBack([self = QPointer<Dataset>(this), removed, physical, generation] {
+        if (self)
+            self->takeBackDelete(removed, physical, generation);
+    });
     const int count = recordCount();
     m_current = count == 0 ? -1 : qMin(removed, count - 1);
     m_bof = m_eof = count == 0;
@@ -736,9 +886,23 @@ void Dataset::deleteRecord() {
     emit m_source->dataChanged();
 }
 
+void Dataset::takeBackDelete(int row, quint32 physical, quint64 generation) {
+    Private& s = *d;
+    if (!active() || s.generation != generation || editing() || row > recordCount())
+        return;
+    s.snapshot.restore(row, physical);
+    ++s.generation;
+    m_current = row;
+    m_bof = m_eof = false;
+    emit rowInserted(row);
+    emit afterScroll();
+    emit m_source->dataChanged();
+}
+
 void Dataset::refresh() {
     checkActive();
     checkBrowseMode();
+    ++d->generation;
     if (recordCount() > 0) {
         if (d->keyField >= 0)
             refreshByKey();
