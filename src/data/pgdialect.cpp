@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 bool isWordChar(QChar c) {
@@ -56,8 +58,17 @@ QString withParametersAndNow(const QString& sql) {
             continue;
         }
         if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++parameter);
-            ++i;
+            // "?3" names its parameter, as SQLite allows; a plain "?" takes the next one.
+            qsizetype digits = i + 1;
+            while (digits < sql.size() && sql.at(digits).isDigit())
+                ++digits;
+            if (digits > i + 1) {
+                out += QLatin1Char('$') + QStringView(sql).mid(i + 1, digits - i - 1);
+                parameter = std::max(parameter, QStringView(sql).mid(i + 1, digits - i - 1).toInt());
+            } else {
+                out += QLatin1Char('$') + QString::number(++parameter);
+            }
+            i = digits;
             continue;
         }
         if (isWordChar(c)) {

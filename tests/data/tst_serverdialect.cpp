@@ -39,6 +39,9 @@ void TestServerDialect::translate_data() {
                                       << "select * from Typen order by ID nulls last";
     QTest::newRow("placeholders") << "UPDATE \"projects\" SET \"bezeichnung\"=? WHERE \"nr\"=?"
                                   << "UPDATE \"projects\" SET \"bezeichnung\"=$1 WHERE \"nr\"=$2";
+    QTest::newRow("numbered placeholders")
+        << "UPDATE \"aufgaben\" SET \"awv\"=?2 WHERE \"anr\"=?1 OR \"anr\"=?12"
+        << "UPDATE \"aufgaben\" SET \"awv\"=$2 WHERE \"anr\"=$1 OR \"anr\"=$12";
     QTest::newRow("texts untouched")
         << "select * from Projects where Bezeichnung='Wer? order by now()'"
         << "select * from Projects where Bezeichnung='Wer? order by now()'";

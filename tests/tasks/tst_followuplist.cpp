@@ -389,6 +389,7 @@ void FollowUpListTest::queriesUseTheirIndexes_data() {
 
 // A large file keeps its follow-ups and task lists quick only while no query reads every task.
 void FollowUpListTest::queriesUseTheirIndexes() {
+    ORBENTA_FILE_ONLY("the file engine's query plans");
     QFETCH(QString, sql);
     QFETCH(QString, search);
     Started s;
