@@ -97,9 +97,15 @@ struct Dataset::Private {
     QVector<QVariant> buffer;
     QVector<bool> changed;
     int returnRow = -1; // the row that was current before an append
+    // The edit or append began inside a running write (a total written along with a save).
+    bool editBegunInWrite = false;
+    // Counts the replacements and re-readings of the rows held: a change remembered for the
+    // rollback of a write applies to the rows it was made on only.
+    quint64 generation = 0;
 
     // Forgets the open result and gives its memory back.
     void clearResult() {
+        ++generation;
         snapshot.reset(0);
         baseTable.clear();
         keyField = -1;
@@ -546,6 +552,7 @@ void Dataset::edit() {
     s.changed.fill(false, columns);
     for (int f = 0; f < columns; ++f)
         s.buffer[f] = s.snapshot.value(s.snapshot.cell(m_current, f), m_fields[f].type);
+    s.editBegunInWrite = m_connection.writing();
     setState(State::Edit);
 }
 
@@ -555,6 +562,7 @@ void Dataset::append() {
     checkWritable();
     Private& s = *d;
     s.returnRow = m_current;
+    s.editBegunInWrite = m_connection.writing();
     s.snapshot.appendEmpty();
     s.buffer = QVector<QVariant>(s.snapshot.columns());
     s.changed.fill(false, s.snapshot.columns());
@@ -587,6 +595,8 @@ void Dataset::post() {
     else if (!written.empty())
         updateRow(written);
 
+    if (m_connection.writing())
+        rememberPost(inserting);
     // The snapshot takes the posted values; nothing else of the database comes in.
     Cell* cells = s.snapshot.row(m_current);
     for (int f = 0; f < s.snapshot.columns(); ++f) {
@@ -604,6 +614,57 @@ void Dataset::post() {
     emit afterPost();
     emit stateChanged();
     emit m_source->dataChanged();
+}
+
+void Dataset::rememberPost(bool inserting) {
+    // Posted inside a write that may still be rolled back: should it be, no list may go on
+    // showing the row as stored. An edit begun before the write (an editor's save) goes back to
+    // being edited, everything typed kept, so that it can be saved again; one begun inside it
+    // (a total written along) goes back to the values stored.
+    Private& s = *d;
+    const Cell* cells = s.snapshot.row(m_current);
+    std::vector<Cell> before(cells, cells + s.snapshot.columns());
+    m_connection.whenRolledBack(this, [this, inserting, before = std::move(before), row = m_current,
+                                       generation = s.generation, buffer = s.buffer,
+                                       changed = s.changed, returnRow = s.returnRow,
+                                       begunInWrite = s.editBegunInWrite] {
+        Private& p = *d;
+        if (p.generation != generation || editing() || row >= recordCount())
+            return;
+        std::copy(before.begin(), before.end(), p.snapshot.row(row));
+        const int previous = m_current;
+        if (!begunInWrite && (!inserting || row == recordCount() - 1)) {
+            m_current = row;
+            m_bof = m_eof = false;
+            p.buffer = buffer;
+            p.changed = changed;
+            p.returnRow = returnRow;
+            p.editBegunInWrite = false;
+            m_state = inserting ? State::Insert : State::Edit;
+            emit rowChanged(row);
+            emit stateChanged();
+            if (previous != row)
+                emit afterScroll();
+            emit m_source->dataChanged();
+            return;
+        }
+        if (!inserting) {
+            emit rowChanged(row);
+            emit m_source->dataChanged();
+            return;
+        }
+        p.snapshot.remove(row);
+        const int count = recordCount();
+        if (m_current > row)
+            --m_current;
+        else if (m_current == row)
+            m_current = count == 0 ? -1 : qMin(row, count - 1);
+        m_bof = m_eof = count == 0;
+        emit rowRemoved(row);
+        if (previous == row)
+            emit afterScroll();
+        emit m_source->dataChanged();
+    });
 }
 
 void Dataset::updateRow(const std::vector<int>& written) {
@@ -745,6 +806,7 @@ void Dataset::refresh() {
         else
             refreshByPosition();
         d->snapshot.compact();
+        ++d->generation;
     }
     emit rowsReset();
     emit m_source->dataChanged();

@@ -201,6 +201,8 @@ private:
     // Write the row being posted; an insert gives back the stored row's values.
     std::vector<Cell> insertRow(const std::vector<int>& written);
     void updateRow(const std::vector<int>& written);
+    // Inside a running write: how to put the row back should the write be rolled back.
+    void rememberPost(bool inserting);
     void refreshByKey();
     void refreshByPosition();
 

@@ -2,6 +2,7 @@
 
 #include "data/engine.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,14 @@ public:
 
     DataError error(const QString& context) const override;
     void setBusyTimeout(int milliseconds) override;
+    void setStatementTimeout(int milliseconds) override;
+
+    void listenToOthers() override;
+    int notificationSocket() const override;
+    QStringList takeOthersChanges() override;
+    void setWatcher(std::function<void()> watcher) override { m_watcher = std::move(watcher); }
+    bool lost() const override;
+    void reconnect() override;
 
     pg_conn* handle() const { return m_conn; }
 
@@ -64,12 +73,26 @@ public:
     const TableInfo* tableOf(unsigned oid) const;
     int columnOf(unsigned oid, int attnum) const;
 
-    // Throws DataError for a failed result (and clears it).
+    // Throws DataError for a failed result (and clears it); ConnectionLost when the connection
+    // broke.
     void check(pg_result* result, const QString& context);
+    // After a result: other sessions' changes that came in with it are kept for
+    // takeOthersChanges(), and the watcher hears of them.
+    void noteArrivals();
 
 private:
+    // The settings of the session, at every (re)connection.
+    void setUpSession(const QString& context);
+    // Takes the notifications libpq holds into m_othersChanges; true when there were some.
+    bool takeNotifications();
+    [[noreturn]] void throwLost(const QString& context) const;
+
     QString m_uri;
     int m_busyTimeout;
+    int m_statementTimeout = 5000;
+    bool m_listening = false;
+    QSet<QString> m_othersChanges;
+    std::function<void()> m_watcher;
     pg_conn* m_conn = nullptr;
     QHash<QString, TableInfo> m_tables;   // by lower-case name
     QHash<unsigned, QString> m_tableOids; // OID to lower-case name
