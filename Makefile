@@ -34,6 +34,7 @@ test-sanitize:
 
 bench: build
 	$(BIN)/orbenta-bench
+	$(BIN)/orbenta-bench --engine postgres
 	$(BIN)/orbenta-reportbench
 	$(BIN)/orbenta-exportbench
 	$(BIN)/orbenta-backupbench

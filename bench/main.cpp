@@ -1,11 +1,15 @@
-// orbenta-bench [--db <folder>] [--repeat <n>] [<case> ...]
+// orbenta-bench [--engine file|postgres] [--db <folder>] [--repeat <n>] [<case> ...]
 //
-// Measures the data layer against SQLite alone on a large database, in the same run. Without
-// --db it generates the database into a temporary folder first. Each case runs its two sides
+// Measures the data layer against SQLite alone (the database file) or libpq alone (a PostgreSQL
+// server) on a large database, in the same run. Without --db it generates the database file into
+// a temporary folder first. On the server engine it starts a server of its own in a temporary
+// folder and copies the file's rows into a database there. Each case runs its two sides
 // alternately, several times, and reports the median and the best time of each side and the
 // ratio of the medians. The start-up case runs the program's first showing in a fresh process
 // each time and reports its time and its peak memory, on the database and on a copy without its
 // time entries. It is a measurement, not a test: the exit code does not depend on the figures.
+#include "benchserver.h"
+#include "casesupport.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/germanorder.h"
@@ -32,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,16 +68,27 @@ int qcollatorCompare(void* collator, int aLength, const void* a, int bLength, co
         QString::fromUtf8(static_cast<const char*>(b), bLength));
 }
 
-// What every case works on: the database through the data layer and through SQLite alone.
+// What every case works on: the database through the data layer, and through SQLite alone (a
+// folder with the database file) or libpq alone (a server's URI).
 struct Fixture {
     Connection connection;
     sqlite3* raw = nullptr;
+    PGconn* pg = nullptr;
     QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
 
-    explicit Fixture(const QString& folder) {
-        connection.setConnectionString(Tdm::connectionStringFor(folder));
+    explicit Fixture(const QString& database) {
+        connection.setConnectionString(Tdm::connectionStringFor(database));
         connection.open();
-        const QByteArray file = (folder + QStringLiteral("ORBTData.mdb")).toUtf8();
+        if (Connection::isServerUri(database)) {
+            pg = PQconnectdb(database.toUtf8().constData());
+            if (PQstatus(pg) != CONNECTION_OK) {
+                const QString reason = QString::fromUtf8(PQerrorMessage(pg));
+                PQfinish(pg);
+                throw OrbentaError(reason);
+            }
+            return;
+        }
+        const QByteArray file = (database + QStringLiteral("ORBTData.mdb")).toUtf8();
         if (sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw OrbentaError(
                 QStringLiteral("SQLite kann %1 nicht öffnen.").arg(QString::fromUtf8(file)));
@@ -80,7 +97,10 @@ struct Fixture {
         sqlite3_create_collation_v2(raw, "QCOLLATOR", SQLITE_UTF8, &collator, qcollatorCompare,
                                     nullptr);
     }
-    ~Fixture() { sqlite3_close(raw); }
+    ~Fixture() {
+        sqlite3_close(raw);
+        PQfinish(pg);
+    }
 };
 
 // Both sides of a case return the number of rows they went through, so that a side that
@@ -94,6 +114,7 @@ struct Case {
     double target; // the ratio subject / baseline we aim to stay below
     Side subject;
     Side baseline;
+    double goalMs = 0; // the subject's median we aim to stay below, where there is one
 };
 
 // Opens a dataset on the statement and reads every field of every row as the lists show it.
@@ -152,7 +173,7 @@ qint64 sqliteStep(Fixture& f, const char* sql, bool typed) {
     return rows;
 }
 
-const std::vector<Case>& cases() {
+const std::vector<Case>& fileCases() {
     static const std::vector<Case> list = {
         // Saving a time entry with both effort totals, and the time list of a project with
         // 10,000 entries (added to the file once).
@@ -198,6 +219,50 @@ const std::vector<Case>& cases() {
     return list;
 }
 
+// The same cases on the server: the program's side on the same statements as on the file, the
+// other side the statements as the server engine says them, through libpq alone. The German
+// order is the columns' own collation on the server.
+const std::vector<Case>& serverCases() {
+    static const std::vector<Case> list = {
+        {"zeit-speichern", "Dataset+totals", "libpq alone", 3.0,
+         [](Fixture& f) { return TimeCases::storeEntry(f.connection); },
+         [](Fixture& f) { return TimeCases::storeEntryLibpq(f.pg); }, 20},
+        {"zeitliste-10000", "showtimes", "libpq alone", 3.0,
+         [](Fixture& f) { return TimeCases::openTimeList(f.connection); },
+         [](Fixture& f) { return TimeCases::openTimeListLibpq(f.pg); }},
+        {"wiedervorlagen", "UpdateWV", "libpq alone", 3.0,
+         [](Fixture& f) { return TaskCases::rebuildFollowUps(f.connection); },
+         [](Fixture& f) { return TaskCases::rebuildFollowUpsLibpq(f.pg); }},
+        {"aufgabenliste-1000", "showaufgaben", "libpq alone", 3.0,
+         [](Fixture& f) { return TaskCases::openTaskList(f.connection); },
+         [](Fixture& f) { return TaskCases::openTaskListLibpq(f.pg); }},
+        {"aufgaben-open", "Dataset open+step", "libpq alone", 3.0,
+         [](Fixture& f) { return datasetStep(f, QStringLiteral("Select * From Aufgaben")); },
+         [](Fixture& f) { return CaseSupport::PgRaw(f.pg, "SELECT * FROM aufgaben").run(false); }},
+        {"aufgaben-typed", "Dataset open+step", "libpq typed", 3.0,
+         [](Fixture& f) { return datasetStep(f, QStringLiteral("Select * From Aufgaben")); },
+         [](Fixture& f) { return CaseSupport::PgRaw(f.pg, "SELECT * FROM aufgaben").run(true); }},
+        {"zeiten-open", "Dataset open+step", "libpq typed", 3.0,
+         [](Fixture& f) { return datasetStep(f, QStringLiteral("Select * From PRZeiten")); },
+         [](Fixture& f) { return CaseSupport::PgRaw(f.pg, "SELECT * FROM przeiten").run(true); }},
+        {"sort-german", "Dataset", "libpq alone", 3.0,
+         [](Fixture& f) {
+             return datasetStep(
+                 f, QStringLiteral("Select Anr, ABezeichnung From Aufgaben order by ABezeichnung"));
+         },
+         [](Fixture& f) {
+             return CaseSupport::PgRaw(f.pg, "SELECT anr, abezeichnung FROM aufgaben "
+                                             "ORDER BY abezeichnung NULLS FIRST")
+                 .run(true);
+         }},
+    };
+    return list;
+}
+
+const std::vector<Case>& cases(bool onServer) {
+    return onServer ? serverCases() : fileCases();
+}
+
 double milliseconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
@@ -229,13 +294,14 @@ void runCase(const Case& c, Fixture& f, int repeat) {
         baseline.push_back(milliseconds(timer));
     }
     const double ratio = median(baseline) > 0 ? median(subject) / median(baseline) : 0;
-    say(QStringLiteral("%1 (%2 rows): %3: %4, %5: %6, ratio %7 (target <= %8)")
+    say(QStringLiteral("%1 (%2 rows): %3: %4, %5: %6, ratio %7 (target <= %8%9)")
             .arg(QLatin1String(c.name))
             .arg(subjectRows)
             .arg(QLatin1String(c.subjectLabel), figures(subject), QLatin1String(c.baselineLabel),
                  figures(baseline))
             .arg(ratio, 0, 'f', 2)
-            .arg(c.target, 0, 'f', 1));
+            .arg(c.target, 0, 'f', 1)
+            .arg(c.goalMs > 0 ? QStringLiteral(", %1 ms").arg(c.goalMs) : QString()));
     if (subjectRows != baselineRows)
         say(QStringLiteral("%1: the sides read different row counts (%2 and %3)")
                 .arg(QLatin1String(c.name))
@@ -269,9 +335,9 @@ void runMemory(Fixture& f) {
 // The data side of the main window's first showing, up to a filled overview: the connection,
 // the options, the project list with its follow-ups, the master datasets and the time entries
 // (on no project yet), and the rows a list shows first.
-void startupChild(const QString& folder, const QElapsedTimer& sinceStart) {
+void startupChild(const QString& database, const QElapsedTimer& sinceStart) {
     Tdm dm(QDir::currentPath() + QLatin1Char('/'));
-    dm.ADOConnection1.setConnectionString(Tdm::connectionStringFor(folder));
+    dm.ADOConnection1.setConnectionString(Tdm::connectionStringFor(database));
     dm.ADOConnection1.open();
     dm.Optionen.open();
     dm.Optionen.first();
@@ -299,13 +365,16 @@ void startupChild(const QString& folder, const QElapsedTimer& sinceStart) {
                 dm.Projekte.recordCount(), dm.AWV.recordCount(), dm.Time.recordCount());
 }
 
-void runStartup(const QString& folder, int repeat, const QString& label) {
+const QString FileStartupGoal = QStringLiteral("<= 500 ms, 200 MB");
+const QString ServerStartupGoal = QStringLiteral("<= 1000 ms");
+
+void runStartup(const QString& database, int repeat, const QString& label, const QString& goal) {
     std::vector<double> times, peaks;
     QString counts;
     for (int i = 0; i < repeat + 1; ++i) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--startup-child"), folder});
+                    {QStringLiteral("--startup-child"), database});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             say(QStringLiteral("startup: the child failed: %1")
                     .arg(QString::fromUtf8(child.readAllStandardError())),
@@ -323,9 +392,10 @@ void runStartup(const QString& folder, int repeat, const QString& label) {
         counts = QStringLiteral("%1 projects listed, %2 follow-ups, %3 time entries held")
                      .arg(out.at(2), out.at(3), out.at(4).trimmed());
     }
-    say(QStringLiteral("%1 (%2): %3, peak memory %4 MB (goal <= 500 ms, 200 MB)")
+    say(QStringLiteral("%1 (%2): %3, peak memory %4 MB (goal %5)")
             .arg(label, counts, figures(times))
-            .arg(median(peaks), 0, 'f', 0));
+            .arg(median(peaks), 0, 'f', 0)
+            .arg(goal));
 }
 
 // The same start on a copy of the database without its time entries: the two figures differ
@@ -348,19 +418,20 @@ void runStartupWithoutEntries(const QString& folder, int repeat) {
         return;
     }
     runStartup(copy.path() + QLatin1Char('/'), repeat,
-               QStringLiteral("startup without time entries"));
+               QStringLiteral("startup without time entries"), FileStartupGoal);
 }
 
 QStringList caseNames() {
     QStringList names;
-    for (const Case& c : cases())
+    for (const Case& c : fileCases())
         names << QLatin1String(c.name);
     names << QStringLiteral("memory") << QStringLiteral("startup");
     return names;
 }
 
 int usage() {
-    say(QStringLiteral("usage: orbenta-bench [--db <folder>] [--repeat <n>] [<case> ...]\n"
+    say(QStringLiteral("usage: orbenta-bench [--engine file|postgres] [--db <folder>] "
+                       "[--repeat <n>] [<case> ...]\n"
                        "cases: %1")
             .arg(caseNames().join(QStringLiteral(", "))),
         stderr);
@@ -374,6 +445,7 @@ int main(int argc, char* argv[]) {
     sinceStart.start();
     QCoreApplication app(argc, argv);
     QString folder;
+    bool onServer = false;
     int repeat = 5;
     QStringList wanted;
     const QStringList args = app.arguments().mid(1);
@@ -388,7 +460,12 @@ int main(int argc, char* argv[]) {
     }
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
-        if (arg == QLatin1String("--db") && i + 1 < args.size()) {
+        if (arg == QLatin1String("--engine") && i + 1 < args.size()) {
+            const QString engine = args.at(++i);
+            if (engine != QLatin1String("file") && engine != QLatin1String("postgres"))
+                return usage();
+            onServer = engine == QLatin1String("postgres");
+        } else if (arg == QLatin1String("--db") && i + 1 < args.size()) {
             folder = QDir(args.at(++i)).absolutePath() + QLatin1Char('/');
         } else if (arg == QLatin1String("--repeat") && i + 1 < args.size()) {
             bool ok = false;
@@ -430,21 +507,42 @@ int main(int argc, char* argv[]) {
             return 1;
         }
 
+        // The file's rows on a server of the bench's own.
+        std::unique_ptr<BenchServer> server;
+        QString database = folder;
+        if (onServer) {
+            say(QStringLiteral(
+                "Starting a PostgreSQL server and copying the database into it ..."));
+            QElapsedTimer timer;
+            timer.start();
+            server = std::make_unique<BenchServer>(folder + QStringLiteral("ORBTData.mdb"));
+            database = server->uri();
+            say(QStringLiteral("Copied to %1 in %2 s")
+                    .arg(database)
+                    .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+        }
+
         // Measured first, before this process has grown.
         if (runs(QStringLiteral("memory"))) {
-            Fixture fixture(folder);
+            Fixture fixture(database);
             runMemory(fixture);
         }
         {
-            Fixture fixture(folder);
-            for (const Case& c : cases()) {
+            Fixture fixture(database);
+            for (const Case& c : cases(onServer)) {
                 if (runs(QLatin1String(c.name)))
                     runCase(c, fixture, repeat);
             }
         }
         if (runs(QStringLiteral("startup"))) {
-            runStartup(folder, repeat, QStringLiteral("startup"));
-            runStartupWithoutEntries(folder, repeat);
+            if (server) {
+                runStartup(database, repeat, QStringLiteral("startup"), ServerStartupGoal);
+                runStartup(server->uriWithoutEntries(), repeat,
+                           QStringLiteral("startup without time entries"), ServerStartupGoal);
+            } else {
+                runStartup(folder, repeat, QStringLiteral("startup"), FileStartupGoal);
+                runStartupWithoutEntries(folder, repeat);
+            }
         }
     } catch (const OrbentaError& e) {
         say(e.message(), stderr);

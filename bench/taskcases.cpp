@@ -13,6 +13,8 @@
 #include <QDate>
 #include <sqlite3.h>
 
+#include <libpq-fe.h>
+
 #include <memory>
 
 namespace {
@@ -94,6 +96,16 @@ qint64 rebuildFollowUpsSqlite(sqlite3* db) {
         .run();
 }
 
+// The statement as the server engine says it: the German order is the column's own.
+qint64 rebuildFollowUpsLibpq(pg_conn* conn) {
+    return PgRaw(conn, "SELECT projects.bezeichnung, aufgaben.* FROM projects "
+                       "INNER JOIN aufgaben ON projects.nr = aufgaben.aprojectnr "
+                       "WHERE awv<=$1 AND aerledigt IS NULL "
+                       "ORDER BY bezeichnung NULLS FIRST")
+        .bind(1, DateTimeValue::now())
+        .run();
+}
+
 // showaufgaben on entering the page: the open tasks of the project, every row read.
 qint64 openTaskList(Connection& connection) {
     prepare(connection);
@@ -108,6 +120,12 @@ qint64 openTaskList(Connection& connection) {
 
 qint64 openTaskListSqlite(sqlite3* db) {
     return Raw(db, "SELECT * FROM Aufgaben WHERE AProjectnr=? AND aerledigt IS NULL")
+        .bind(1, qint64(state().listProject))
+        .run();
+}
+
+qint64 openTaskListLibpq(pg_conn* conn) {
+    return PgRaw(conn, "SELECT * FROM aufgaben WHERE aprojectnr=$1 AND aerledigt IS NULL")
         .bind(1, qint64(state().listProject))
         .run();
 }

@@ -4,7 +4,6 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
-#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "platform/orbentaerror.h"
@@ -12,6 +11,8 @@
 
 #include <QDate>
 #include <sqlite3.h>
+
+#include <libpq-fe.h>
 
 #include <memory>
 
@@ -56,7 +57,7 @@ void prepare(Connection& connection) {
         std::vector<qint64> tasks;
         Statement task(connection,
                        QStringLiteral("INSERT INTO Aufgaben (AProjectnr, ABezeichnung, AVon, ABis) "
-                                      "VALUES (?, ?, ?, ?)"),
+                                      "VALUES (?, ?, ?, ?) RETURNING Anr"),
                        QStringLiteral("bench"));
         for (int t = 0; t < ListTasks; ++t) {
             task.reset();
@@ -64,8 +65,7 @@ void prepare(Connection& connection) {
             task.bind(2, FieldType::Text, QStringLiteral("Arbeitspaket %1").arg(t + 1));
             task.bind(3, FieldType::DateTime, from);
             task.bind(4, FieldType::DateTime, from + 365);
-            task.step();
-            tasks.push_back(sqlite3_last_insert_rowid(sqliteHandle(connection)));
+            tasks.push_back(insertReturningKey(task));
         }
         Statement entry(connection,
                         QStringLiteral("INSERT INTO PRZeiten (PRID, AID, ABezeichnung, "
@@ -175,6 +175,41 @@ qint64 storeEntrySqlite(sqlite3* db) {
     return 1;
 }
 
+qint64 storeEntryLibpq(pg_conn* conn) {
+    const State& s = state();
+    const double day = DateTimeValue::fromDate(QDate(2025, 6, 23));
+    PgRaw(conn, "INSERT INTO przeiten (prid, aid, abezeichnung, bezeichnung, vondatum, bisdatum, "
+                "aufwand) VALUES ($1, $2, 'Umsetzung', 'Messung', $3, $4, 0.0) RETURNING *")
+        .bind(1, qint64(s.storeProject))
+        .bind(2, qint64(s.storeTask))
+        .bind(3, day)
+        .bind(4, day)
+        .run();
+    // Both totals in one write, as the program stores them.
+    PgRaw::exec(conn, "BEGIN");
+    const double taskTotal = PgRaw(conn, "SELECT SUM(aufwand) FROM przeiten WHERE aid=$1")
+                                 .bind(1, qint64(s.storeTask))
+                                 .number();
+    PgRaw(conn, "SELECT * FROM aufgaben WHERE anr=$1").bind(1, qint64(s.storeTask)).run();
+    PgRaw(conn, "UPDATE aufgaben SET agesamtzeit=$1 WHERE anr=$2")
+        .bind(1, taskTotal)
+        .bind(2, qint64(s.storeTask))
+        .run();
+    PgRaw(conn, "SELECT * FROM aufgaben WHERE aprojectnr=$1 AND aerledigt IS NULL")
+        .bind(1, qint64(s.storeProject))
+        .run();
+    const double projectTotal = PgRaw(conn, "SELECT SUM(aufwand) FROM przeiten WHERE prid=$1")
+                                    .bind(1, qint64(s.storeProject))
+                                    .number();
+    const QByteArray text = showtime(projectTotal).toUtf8();
+    PgRaw(conn, "UPDATE projects SET gesamtzeit=$1 WHERE nr=$2")
+        .bind(1, text.constData())
+        .bind(2, qint64(s.storeProject))
+        .run();
+    PgRaw::exec(conn, "COMMIT");
+    return 1;
+}
+
 // showtimes: the time list's query run anew, every field of every row read as the grid shows it.
 qint64 openTimeList(Connection& connection) {
     prepare(connection);
@@ -191,6 +226,12 @@ qint64 openTimeList(Connection& connection) {
 
 qint64 openTimeListSqlite(sqlite3* db) {
     return Raw(db, "SELECT * FROM PRZeiten WHERE PRID=?")
+        .bind(1, qint64(state().listProject))
+        .run();
+}
+
+qint64 openTimeListLibpq(pg_conn* conn) {
+    return PgRaw(conn, "SELECT * FROM przeiten WHERE prid=$1")
         .bind(1, qint64(state().listProject))
         .run();
 }

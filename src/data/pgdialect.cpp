@@ -2,6 +2,9 @@
 
 #include "data/datetimevalue.h"
 
+#include <QStringList>
+#include <QVector>
+
 namespace {
 
 bool isWordChar(QChar c) {
@@ -148,6 +151,50 @@ QString withNullsOrdered(const QString& sql) {
     else
         out += sql.mid(termStart);
     return out;
+}
+
+// The server hands out rows without an ORDER BY in the order it finds them, and an updated row
+// moves to the end of its table; the file gives them by key. Rows the ORDER BY leaves equal
+// come by key on the file too.
+QString withKeyOrder(const QString& sql, const std::function<QString(const QString&)>& keyOf) {
+    QStringList words;
+    QVector<qsizetype> ends;
+    forEachWord(sql, [&](qsizetype at, const QString& word) {
+        words << word.toLower();
+        ends << at + word.size();
+    });
+    if (words.isEmpty() || words.first() != QLatin1String("select") ||
+        words.count(QLatin1String("select")) > 1)
+        return sql;
+    static const QStringList kept = {
+        QStringLiteral("join"),   QStringLiteral("group"),     QStringLiteral("distinct"),
+        QStringLiteral("union"),  QStringLiteral("limit"),     QStringLiteral("having"),
+        QStringLiteral("sum"),    QStringLiteral("count"),     QStringLiteral("min"),
+        QStringLiteral("max"),    QStringLiteral("avg"),       QStringLiteral("except"),
+        QStringLiteral("offset"), QStringLiteral("intersect"), QStringLiteral("for")};
+    for (const QString& word : kept) {
+        if (words.contains(word))
+            return sql;
+    }
+    const qsizetype from = words.indexOf(QLatin1String("from"));
+    if (from < 0 || from + 1 >= words.size())
+        return sql;
+    // One table: no list of tables after it.
+    qsizetype after = ends.at(from + 1);
+    while (after < sql.size() && sql.at(after).isSpace())
+        ++after;
+    if (after < sql.size() && sql.at(after) == QLatin1Char(','))
+        return sql;
+    const QString key = keyOf(words.at(from + 1));
+    if (key.isEmpty())
+        return sql;
+    QString out = sql;
+    while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char(';')))
+        out.chop(1);
+    const qsizetype order = words.indexOf(QLatin1String("order"));
+    const bool ordered =
+        order >= 0 && order + 1 < words.size() && words.at(order + 1) == QLatin1String("by");
+    return out + (ordered ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + key;
 }
 
 } // namespace PgDialect

@@ -83,12 +83,23 @@ const QHash<QString, QString>& spellings() {
     return names;
 }
 
-QString spelled(const QString& lower) {
-    return spellings().value(lower, lower);
+// A name the server gives back in lower case, in the program's spelling: the schema's, else
+// the statement's own (an alias, a name the server did not find).
+QString spelled(const QString& lower, const QByteArray& statement = {}) {
+    if (const auto known = spellings().constFind(lower); known != spellings().constEnd())
+        return known.value();
+    static const QRegularExpression word(QStringLiteral(R"(\w+)"));
+    for (auto it = word.globalMatch(QString::fromUtf8(statement)); it.hasNext();) {
+        const QString written = it.next().captured();
+        if (written.compare(lower, Qt::CaseInsensitive) == 0)
+            return written;
+    }
+    return lower;
 }
 
 // libpq's and the server's texts are English; the user reads them in German.
-QString germanServerText(const char* state, const QString& message, const QString& column) {
+QString germanServerText(const char* state, const QString& message, const QString& column,
+                         const QByteArray& statement = {}) {
     const QString code = QString::fromLatin1(state ? state : "");
     static const struct {
         QRegularExpression pattern;
@@ -130,9 +141,10 @@ QString germanServerText(const char* state, const QString& message, const QStrin
          "Den Benutzer »%1« gibt es auf dem Server nicht."},
     };
     if (code == QLatin1String("23502"))
-        return QStringLiteral("Das Feld »%1« darf nicht leer sein.").arg(spelled(column));
+        return QStringLiteral("Das Feld »%1« darf nicht leer sein.")
+            .arg(spelled(column, statement));
     if (code == QLatin1String("23505"))
-        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column));
+        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column, statement));
     if (code == QLatin1String("22001"))
         return QStringLiteral("Der Text ist zu lang für das Feld.");
     if (code == QLatin1String("22003"))
@@ -154,7 +166,8 @@ QString germanServerText(const char* state, const QString& message, const QStrin
         if (!match.hasMatch())
             continue;
         const QString text = QString::fromUtf8(entry.text);
-        return match.lastCapturedIndex() >= 1 ? text.arg(spelled(match.captured(1))) : text;
+        return match.lastCapturedIndex() >= 1 ? text.arg(spelled(match.captured(1), statement))
+                                              : text;
     }
     return message;
 }
@@ -295,7 +308,7 @@ public:
             if (name == origin.column.toLower())
                 origin.name = origin.column;
         } else {
-            origin.name = spelled(name);
+            origin.name = spelled(name, m_sql);
         }
         return origin;
     }
@@ -379,12 +392,12 @@ private:
             return m_result;
         if (!m_description) {
             PGconn* conn = m_engine.handle();
-            m_engine.check(PQprepare(conn, "", m_sql.constData(), 0, nullptr), m_context);
+            m_engine.check(PQprepare(conn, "", m_sql.constData(), 0, nullptr), m_context, m_sql);
             m_description = PQdescribePrepared(conn, "");
             if (PQresultStatus(m_description) != PGRES_COMMAND_OK) {
                 pg_result* failed = m_description;
                 m_description = nullptr;
-                m_engine.check(failed, m_context);
+                m_engine.check(failed, m_context, m_sql);
             }
             m_prepared = true;
         }
@@ -410,7 +423,7 @@ private:
         m_description = nullptr;
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            m_engine.check(result, m_context);
+            m_engine.check(result, m_context, m_sql);
         m_result = result;
         m_row = -1;
         m_engine.noteArrivals();
@@ -623,7 +636,7 @@ void PgEngine::setBusyTimeout(int milliseconds) {
         setUpSession(QString());
 }
 
-void PgEngine::check(pg_result* result, const QString& context) {
+void PgEngine::check(pg_result* result, const QString& context, const QByteArray& statement) {
     const ExecStatusType status = PQresultStatus(result);
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
         PQclear(result);
@@ -644,7 +657,8 @@ void PgEngine::check(pg_result* result, const QString& context) {
     } else {
         text = germanServerText(PQresultErrorField(result, PG_DIAG_SQLSTATE),
                                 firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
+                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)),
+                                statement);
         PQclear(result);
     }
     m_lastError = DataError(text);
@@ -660,11 +674,18 @@ DataError PgEngine::error(const QString& context) const {
 }
 
 void PgEngine::run(const QString& sql, const QString& context) {
-    check(PQexec(m_conn, PgDialect::withParametersAndNow(sql).toUtf8().constData()), context);
+    const QByteArray statement = PgDialect::withParametersAndNow(sql).toUtf8();
+    check(PQexec(m_conn, statement.constData()), context, statement);
 }
 
 QString PgEngine::translate(const QString& sql) const {
-    return PgDialect::withNullsOrdered(PgDialect::withParametersAndNow(sql));
+    return PgDialect::withKeyOrder(
+        PgDialect::withNullsOrdered(PgDialect::withParametersAndNow(sql)),
+        [this](const QString& name) {
+            const TableInfo* info = table(name);
+            return info && info->keyColumn >= 0 ? info->columns.at(info->keyColumn).name.toLower()
+                                                : QString();
+        });
 }
 
 QString PgEngine::quoted(const QString& name) const {

@@ -73,9 +73,9 @@ public:
     const TableInfo* tableOf(unsigned oid) const;
     int columnOf(unsigned oid, int attnum) const;
 
-    // Throws DataError for a failed result (and clears it); ConnectionLost when the connection
-    // broke.
-    void check(pg_result* result, const QString& context);
+    // Throws DataError for a failed result (and clears it); names in the error are spelled as
+    // in the statement. ConnectionLost when the connection broke.
+    void check(pg_result* result, const QString& context, const QByteArray& statement = {});
     // After a result: other sessions' changes that came in with it are kept for
     // takeOthersChanges(), and the watcher hears of them.
     void noteArrivals();
@@ -89,7 +89,7 @@ private:
 
     QString m_uri;
     int m_busyTimeout;
-    int m_statementTimeout = 5000;
+    int m_statementTimeout = 0;
     bool m_listening = false;
     QSet<QString> m_othersChanges;
     std::function<void()> m_watcher;

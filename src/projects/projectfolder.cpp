@@ -72,7 +72,10 @@ std::optional<QString> documentsRoot(const QString& dbPath, const QString& docPa
         return dbPath;
     if (docPath.trimmed().isEmpty())
         return std::nullopt;
-    return docPath.endsWith(u'/') ? docPath : docPath + u'/';
+    QString root = docPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root;
 }
 
 QString noDocumentsRootText() {

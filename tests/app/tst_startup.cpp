@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
 #include "backup/backupdialog.h"
@@ -349,7 +350,7 @@ void StartupTest::newerDatabaseRefused() {
     RunningProgram program(env);
     QVERIFY(program.show());
     QCOMPARE(env.dialogs().shown().size(), 1);
-    QCOMPARE(env.dialogs().shown().first().kind, Kind::Error);
+    QCOMPARE(env.dialogs().shown().first().kind, Kind::Message);
     QCOMPARE(env.dialogs().shown().first().title, QStringLiteral("Orbenta"));
     QCOMPARE(env.dialogs().shown().first().text,
              QStringLiteral("Die Datenbank »%1« stammt von einer neueren Orbenta-Version und kann "
@@ -389,7 +390,7 @@ void StartupTest::serverAway() {
     const QList<MessageDialogs::Shown> shown = env.dialogs().shown();
     QCOMPARE(shown.size(), retry ? 2 : 1);
     for (const MessageDialogs::Shown& box : shown) {
-        QCOMPARE(box.kind, Kind::Choice);
+        QVERIFY2(box.kind == Kind::Choice, qPrintable(box.text));
         QCOMPARE(box.title, QStringLiteral("Datenbankserver nicht erreichbar"));
         QCOMPARE(box.text, QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: Der "
                                           "Server läuft nicht.")

@@ -12,6 +12,8 @@ namespace TestServer {
 // True when this run's databases lie on the server.
 bool enabled();
 // A fresh database made from a template with the program's tables (or an empty one); its URI.
+// Any test program may ask for one, also when its own databases are files: a test of copying
+// between both engines starts the server this way in every run.
 QString newDatabase(bool withTables = true);
 // A fresh database with the program's tables that asks for the given password: its URI names
 // a user the server lets in with that password only.

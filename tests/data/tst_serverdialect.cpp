@@ -1,4 +1,5 @@
 #include "data/datetimevalue.h"
+#include "data/pgdialect.h"
 #include "data/pgengine.h"
 #include "testsupport.h"
 
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void translate_data();
     void translate();
     void nowIsTheProgramsClock();
+    void keyOrder_data();
+    void keyOrder();
     void tablesOnTheServer();
 };
 
@@ -55,6 +58,45 @@ void TestServerDialect::nowIsTheProgramsClock() {
              QString("select * from Aufgaben where awv<=CAST(%1 AS double precision) and "
                      "aerledigt is null")
                  .arg(QString::number(DateTimeValue::now(), 'g', 17)));
+}
+
+void TestServerDialect::keyOrder_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("unsorted") << "Select * From Aufgaben where AProjectnr=3"
+                              << "Select * From Aufgaben where AProjectnr=3 ORDER BY anr";
+    QTest::newRow("equal rows by key")
+        << "Select * from Projects\norder by Bezeichnung asc NULLS FIRST;"
+        << "Select * from Projects\norder by Bezeichnung asc NULLS FIRST, nr";
+    QTest::newRow("join kept")
+        << "SELECT Projects.Bezeichnung, Aufgaben.* FROM Projects INNER JOIN Aufgaben ON "
+           "Projects.Nr = Aufgaben.AProjectnr"
+        << "SELECT Projects.Bezeichnung, Aufgaben.* FROM Projects INNER JOIN Aufgaben ON "
+           "Projects.Nr = Aufgaben.AProjectnr";
+    QTest::newRow("list of tables kept") << "select * from Projects, Aufgaben"
+                                         << "select * from Projects, Aufgaben";
+    QTest::newRow("sum kept") << "Select SUM(Aufwand) as summeaufwand from PRZeiten where PRID=1"
+                              << "Select SUM(Aufwand) as summeaufwand from PRZeiten where PRID=1";
+    QTest::newRow("subquery kept")
+        << "select * from Aufgaben where AProjectnr in (select Nr from Projects)"
+        << "select * from Aufgaben where AProjectnr in (select Nr from Projects)";
+    QTest::newRow("unknown table kept") << "select * from pg_class"
+                                        << "select * from pg_class";
+    QTest::newRow("writes kept") << "delete from Projects where Nr=1"
+                                 << "delete from Projects where Nr=1";
+    QTest::newRow("words in texts do not count")
+        << "select * from Typen where Bezeichnung='join order by'"
+        << "select * from Typen where Bezeichnung='join order by' ORDER BY id";
+}
+
+void TestServerDialect::keyOrder() {
+    QFETCH(QString, program);
+    QFETCH(QString, server);
+    const auto keyOf = [](const QString& table) {
+        return QHash<QString, QString>{{"projects", "nr"}, {"aufgaben", "anr"}, {"typen", "id"}}
+            .value(table);
+    };
+    QCOMPARE(PgDialect::withKeyOrder(program, keyOf), server);
 }
 
 void TestServerDialect::tablesOnTheServer() {

@@ -1,10 +1,12 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,6 +51,7 @@ private slots:
     void scriptedChoice();
     void realChoice_data();
     void realChoice();
+    void passwordDialog();
 };
 
 void TestMessageDialogs::scriptedAnswersAndRecords() {
@@ -278,6 +281,26 @@ void TestMessageDialogs::realChoice() {
     QCOMPARE(title, "Datenbankserver nicht erreichbar");
     captions.sort();
     QCOMPARE(captions, (QStringList{"Beenden", "Erneut versuchen"}));
+}
+
+// The password is typed hidden; the scripted mode answers in order, then as cancelled.
+void TestMessageDialogs::passwordDialog() {
+    TestEnvironment env;
+    std::unique_ptr<QInputDialog> dialog(PasswordDialog::createDialog(
+        nullptr, "Anmeldung am Datenbankserver", "Kennwort für dbserver/orbenta:"));
+    QCOMPARE(dialog->windowTitle(), "Anmeldung am Datenbankserver");
+    QCOMPARE(dialog->labelText(), "Kennwort für dbserver/orbenta:");
+    QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+    QCOMPARE(dialog->cancelButtonText(), "Abbrechen");
+
+    PasswordDialog& d = env.passwordDialog();
+    d.scriptAnswers({QString("Geheim"), std::nullopt});
+    QCOMPARE(d.ask(nullptr, "A", "a"), std::optional<QString>("Geheim"));
+    QCOMPARE(d.ask(nullptr, "A", "a"), std::optional<QString>());
+    QCOMPARE(d.ask(nullptr, "B", "b"), std::optional<QString>());
+    QCOMPARE(d.requests().size(), 3);
+    QCOMPARE(d.requests().last().title, "B");
+    QCOMPARE(d.requests().last().label, "b");
 }
 
 ORBENTA_TEST_MAIN(TestMessageDialogs)

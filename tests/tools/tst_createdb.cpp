@@ -1,10 +1,12 @@
 #include "data/sqliteengine.h"
+#include "testserver.h"
 #include "testsupport.h"
 
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "data/transaction.h"
 #include "generator.h"
 
 #include <QCryptographicHash>
@@ -91,6 +93,9 @@ private slots:
     void demoTimeEntriesAndTotals();
     void demoMasterTablesAndOptions();
     void refusesAnExistingDatabase();
+    void makesTheTablesOnAServer_data();
+    void makesTheTablesOnAServer();
+    void refusesAServerDatabaseWithTables();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void benchGeneratorWritesConsistentData();
@@ -259,6 +264,53 @@ void TestCreatedb::refusesAnExistingDatabase() {
         QVERIFY2(outcome.errorOutput.contains("ORBTData.mdb"), qPrintable(outcome.errorOutput));
     }
     QCOMPARE(RawDb(file).digest("Projects"), before);
+}
+
+void TestCreatedb::makesTheTablesOnAServer_data() {
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("empty tables") << false;
+    QTest::newRow("demo data") << true;
+}
+
+void TestCreatedb::makesTheTablesOnAServer() {
+    QFETCH(bool, demo);
+    const QString uri = TestServer::newDatabase(false);
+    const Outcome outcome = runCreatedb(demo ? QStringList{"--demo", uri} : QStringList{uri});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errorOutput));
+
+    Connection server;
+    server.setConnectionString(uri);
+    server.open();
+    const auto column = [](Connection& connection, const QString& sql) {
+        QStringList values;
+        Statement statement(connection, sql, "Probe");
+        while (statement.step())
+            values << statement.text(0);
+        return values;
+    };
+    for (const QString& table : schemaTables) {
+        QVERIFY2(server.table(table), qPrintable(table));
+        const QString count = "select count(*) from " + table;
+        QCOMPARE(column(server, count), demo ? column(m_connection, count) : QStringList{"0"});
+    }
+    // The same demo data as in the file, under the same keys.
+    if (demo)
+        QCOMPARE(column(server, "select Bezeichnung from Projects order by Nr"),
+                 column(m_connection, "select Bezeichnung from Projects order by Nr"));
+}
+
+void TestCreatedb::refusesAServerDatabaseWithTables() {
+    const QString uri = TestServer::newDatabase(true);
+    const Outcome outcome = runCreatedb({"--demo", uri});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.errorOutput.contains("enthält schon Tabellen"),
+             qPrintable(outcome.errorOutput));
+    Connection server;
+    server.setConnectionString(uri);
+    server.open();
+    Statement count(server, "select count(*) from Projects", "Probe");
+    QVERIFY(count.step());
+    QCOMPARE(count.integer(0), 0);
 }
 
 void TestCreatedb::refusesBadArguments_data() {
