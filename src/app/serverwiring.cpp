@@ -11,9 +11,14 @@
 
 namespace {
 const QString LostText = QStringLiteral("Die Verbindung zum Datenbankserver wurde unterbrochen.");
-}
+constexpr int StatementTimeout = 5000; // milliseconds
+} // namespace
 
 void TTMSForm1::wireServerSessions() {
+    // On a server, the connection hears of the other users' commits from its opening on, and
+    // no statement keeps the window waiting longer than a few seconds.
+    m_dm->ADOConnection1.setFollowingOthers(true);
+    m_dm->ADOConnection1.setStatementTimeout(StatementTimeout);
     LiveLists::Parts parts;
     parts.dm = m_dm;
     parts.navigation = m_navigation;

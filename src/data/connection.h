@@ -45,7 +45,7 @@ public:
     QString databaseName() const;
 
     // Whether the connection, while open on a server, follows the other sessions' commits
-    // (the program's data module does; tools do not). Needs an event loop.
+    // (the program's main window has it do so; tools do not). Needs an event loop.
     void setFollowingOthers(bool follow);
     bool followingOthers() const { return m_following; }
 
@@ -100,8 +100,8 @@ public:
     // How long a write waits for another program's lock (5 s unless set; tests shorten it).
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
-    // How long one statement may run on a server before it is given up (5 s unless set; 0:
-    // no limit, for tools that copy whole tables).
+    // How long one statement may run on a server before it is given up (0, the default: no
+    // limit, as tools copying whole tables need; the program's window sets 5 s).
     void setStatementTimeout(int milliseconds);
     // The journal mode at open (SQLite only, else empty): "delete", or "wal" while another copy
     // held a file an older copy had left in WAL mode.
@@ -128,7 +128,7 @@ private:
     QString m_connectionString;
     std::unique_ptr<Engine> m_engine;
     int m_busyTimeout = 5000;
-    int m_statementTimeout = 5000;
+    int m_statementTimeout = 0;
     int m_writeDepth = 0;
     bool m_writeFailed = false; // rolled back inside; the outer levels are still to end
     bool m_following = false;

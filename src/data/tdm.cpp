@@ -16,8 +16,6 @@ Tdm::Tdm(const QString& programFolder, QObject* parent)
       SumQuery(ADOConnection1, QStringLiteral("SumQuery"), this),
       Optionen(ADOConnection1, QStringLiteral("Optionen"), this),
       m_reportProjectFile(programFolder + QStringLiteral("reports/orbt.rav")) {
-    // On a server, the lists follow what the other users store.
-    ADOConnection1.setFollowingOthers(true);
     Projekte.setSql(
         QStringList{QStringLiteral("Select * From Projects"), QStringLiteral("where archiv=0")});
     Typen.setSql(

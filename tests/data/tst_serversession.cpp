@@ -18,6 +18,7 @@ namespace {
 struct Session {
     Tdm dm{QStringLiteral("/opt/orbenta/")};
     explicit Session(const QString& uri) {
+        dm.ADOConnection1.setFollowingOthers(true);
         dm.ADOConnection1.setConnectionString(uri);
         dm.ADOConnection1.open();
     }
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void othersCommitsAreTold();
     void ownCommitsAreNotTold();
     void lostConnectionIsMadeAgain();
+    void statementRunningTooLongIsGivenUp();
     void rowPostedInCutOffWriteGoesBackToEditing_data();
     void rowPostedInCutOffWriteGoesBackToEditing();
     void totalWrittenInCutOffWriteIsTakenBack();
@@ -138,6 +140,22 @@ void TestServerSession::lostConnectionIsMadeAgain() {
     Session bernd(uri);
     bernd.connection().execute(QStringLiteral("UPDATE Projects SET ErledigtP=5"));
     QTRY_COMPARE(told.count(), 1);
+}
+
+// A statement that runs past the time-out is given up with a German text; the connection stays.
+void TestServerSession::statementRunningTooLongIsGivenUp() {
+    Session anna(TestServer::newDatabase());
+    anna.connection().setBusyTimeout(50);
+    anna.connection().setStatementTimeout(100);
+    try {
+        anna.connection().execute(QStringLiteral("SELECT pg_sleep(60)"));
+        QFAIL("Die Anweisung lief über die Zeit.");
+    } catch (const DataError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Fehler in der Anweisung: Der Datenbankserver hat die "
+                                             "Anweisung abgebrochen, weil sie zu lange dauerte."));
+    }
+    QVERIFY(!anna.connection().lost());
+    QCOMPARE(storedCount(anna.connection(), QStringLiteral("true")), 0);
 }
 
 void TestServerSession::rowPostedInCutOffWriteGoesBackToEditing_data() {
