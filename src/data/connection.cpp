@@ -191,24 +191,6 @@ void Connection::setStatementTimeout(int milliseconds) {
         m_engine->setStatementTimeout(milliseconds);
 }
 
-void Connection::whenRolledBack(QObject* owner, std::function<void()> undo) {
-    if (m_writeDepth > 0)
-        m_undos.push_back({owner, std::move(undo)});
-}
-
-void Connection::undoWrite() {
-    auto undos = std::exchange(m_undos, {});
-    for (auto it = undos.rbegin(); it != undos.rend(); ++it) {
-        if (!it->owner)
-            continue;
-        try {
-            it->undo();
-        } catch (...) {
-            // Runs while the write's error goes up; that error is the one the user hears of.
-        }
-    }
-}
-
 bool Connection::connected() const {
     return m_engine && m_engine->connected();
 }
@@ -229,6 +211,7 @@ void Connection::close() {
     m_engine.reset();
     m_writeDepth = 0;
     m_writeFailed = false;
+    m_undos.clear();
 }
 
 void Connection::setBusyTimeout(int milliseconds) {
@@ -299,6 +282,7 @@ void Connection::commit() {
     try {
         m_engine->commitTransaction();
     } catch (...) {
+        // The engine rolled the write back.
         undoWrite();
         throw;
     }
@@ -310,12 +294,53 @@ void Connection::rollback() {
     // neither write nor commit any more, and learn so when they try.
     if (m_writeDepth == 0)
         return;
-    if (!m_writeFailed) {
-        if (m_engine)
-            m_engine->rollbackTransaction();
+    if (!m_writeFailed && m_engine) {
+        m_engine->rollbackTransaction();
         undoWrite();
     }
     m_writeFailed = --m_writeDepth > 0;
+}
+
+void Connection::undoWrite() {
+    std::vector<std::function<void()>> undos;
+    undos.swap(m_undos);
+    for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+        // Runs from destructors too: a fault here must not end the program.
+        try {
+            (*undo)();
+        } catch (...) {
+        }
+    }
+}
+
+void Connection::whenRolledBack(std::function<void()> undo) {
+    if (m_writeDepth > 0 && !m_writeFailed)
+        m_undos.push_back(std::move(undo));
+}
+
+void Connection::write(const std::function<void()>& work) {
+    const bool outermost = m_writeDepth == 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            WriteTransaction write(*this);
+            work();
+            write.commit();
+            return;
+        } catch (const WriteConflictError&) {
+            // Only the whole write can run again.
+            if (!outermost || attempt == 3)
+                throw;
+        }
+    }
+}
+
+void Connection::lockRows(const QString& table, const QString& condition) {
+    if (m_writeDepth == 0)
+        throw DataError(QStringLiteral("Datensätze lassen sich nur beim Schreiben sperren."));
+    const TableInfo* info = this->table(table);
+    if (!info || info->keyColumn < 0)
+        throw DataError(QStringLiteral("Die Tabelle »%1« hat keinen Schlüssel.").arg(table));
+    m_engine->lockRows(table, info->columns.at(info->keyColumn).name, condition);
 }
 
 DataError Connection::error(const QString& context) const {

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -85,12 +84,22 @@ public:
     void beginWrite();
     void commit();
     void rollback();
-    // True while a write transaction runs.
-    bool writing() const { return m_writeDepth > 0; }
-    // While a write runs: what to put back in memory should it be rolled back (a dataset's row
-    // posted inside it), run in reverse order at the rollback and dropped at the commit, or
-    // when the owner goes.
-    void whenRolledBack(QObject* owner, std::function<void()> undo);
+    bool inWrite() const { return m_writeDepth > 0; }
+
+    // Runs `work` as one write (or inside the one running). When the server breaks the write
+    // off to resolve a deadlock or a conflict with another writer (WriteConflictError), the
+    // whole write runs again, up to three times in all, before that error is reported; the
+    // datasets that posted inside it are back in their edit by then (whenRolledBack).
+    void write(const std::function<void()>& work);
+    // Inside a write: locks the rows of the table that meet the condition ("Nr=7",
+    // "Anr in (3,5)") until the write ends, in the order of the table's key, so that another
+    // writer of them waits for this one to end. Writers that lock rows of several tables take
+    // them in one order everywhere: Projects, then Aufgaben. On a database file every write
+    // holds the single write lock from its start, so there is nothing to do.
+    void lockRows(const QString& table, const QString& condition);
+    // While a write runs: what to put back should it be rolled back rather than committed (a
+    // dataset takes back the row it posted inside it). Run at the rollback, the latest first.
+    void whenRolledBack(std::function<void()> undo);
 
     // Throws DataError for the last engine error, with the statement's context.
     [[noreturn]] void throwError(const QString& context) const;
@@ -135,9 +144,5 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_gathering = nullptr;
     QStringList m_othersChanges;
-    struct Undo {
-        QPointer<QObject> owner;
-        std::function<void()> undo;
-    };
-    std::vector<Undo> m_undos;
+    std::vector<std::function<void()>> m_undos;
 };
