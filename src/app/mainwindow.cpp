@@ -144,6 +144,7 @@ TTMSForm1::TTMSForm1(const QString& programFolder, QWidget* parent) : QMainWindo
 }
 
 TTMSForm1::~TTMSForm1() {
+    setErrorResponder(nullptr);
     PgEngine::setPasswordPrompt(nullptr);
     delete m_keys;
     m_keys = nullptr;
@@ -218,6 +219,7 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     buildPages();
     wireCommands();
     wireBackup();
+    wireServerSessions();
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ struct BackupCopy;
 struct BackupOutcome;
 class FollowUpList;
 class KeyboardShortcuts;
+class LiveLists;
 class Navigation;
 class PageToolBar;
 class ProjectDetailsPage;
@@ -122,6 +124,8 @@ public:
     ProjectDetailsPage* detailsPage() const { return m_details; }
     ProjectFilesPage* filesPage() const { return m_files; }
     QTimer* Timer1() { return &m_timer; }
+    // The lists following what other users store on a server.
+    LiveLists* liveLists() const { return m_liveLists; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -152,6 +156,10 @@ private:
     void readOptions();
     void wireOptions();
     void wireBackup();
+    // Working with others on a server: the lists follow their changes, and a broken
+    // connection is offered to be made again.
+    void wireServerSessions();
+    bool answerLostConnection(const std::exception& error);
     // After the window stands filled: the day's automatic copy.
     void databaseOpened();
     void backupFinished(const BackupOutcome& outcome);
@@ -205,4 +213,6 @@ private:
     std::unique_ptr<ProjectDeletion> m_deletion;
     BackupService* m_backup = nullptr;
     BackupDialog* m_backupDialog = nullptr;
+    LiveLists* m_liveLists = nullptr;
+    bool m_answeringLoss = false;
 };

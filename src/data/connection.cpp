@@ -6,6 +6,17 @@
 #include "data/transaction.h"
 
 #include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// Commits of other sessions that come within this time are told as one.
+constexpr int GatheringMilliseconds = 200;
+
+} // namespace
 
 int TableInfo::columnIndex(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i) {
@@ -83,14 +94,101 @@ void Connection::openEngine(bool newDatabase) {
                 QStringLiteral("In der Verbindung ist keine Datenbankdatei angegeben."));
         m_engine = std::make_unique<SqliteEngine>(file, m_busyTimeout);
     }
+    m_engine->setStatementTimeout(m_statementTimeout);
     try {
         m_engine->open(newDatabase);
         m_engine->upgradeSchema(*this);
         m_engine->loadSchema();
+        if (m_following)
+            watchOthers();
     } catch (...) {
         close();
         throw;
     }
+}
+
+void Connection::setFollowingOthers(bool follow) {
+    m_following = follow;
+    if (follow && connected())
+        watchOthers();
+}
+
+void Connection::watchOthers() {
+    if (!m_engine)
+        return;
+    m_engine->setWatcher([this] { engineNoticed(); });
+    m_engine->listenToOthers();
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    const int socket = m_engine->notificationSocket();
+    if (socket < 0)
+        return;
+    if (!m_gathering) {
+        m_gathering = new QTimer(this);
+        m_gathering->setSingleShot(true);
+        m_gathering->setInterval(GatheringMilliseconds);
+        connect(m_gathering, &QTimer::timeout, this, &Connection::gatherOthersChanges);
+    }
+    // The event loop wakes when the server has something to tell; nothing is asked in turns.
+    m_notifier = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        if (!m_engine)
+            return;
+        m_othersChanges += m_engine->takeOthersChanges();
+        engineNoticed();
+    });
+}
+
+void Connection::engineNoticed() {
+    if (!m_engine)
+        return;
+    if (m_engine->lost()) {
+        // The socket is closed: nothing more comes until the connection is made again.
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
+            m_notifier->deleteLater();
+            m_notifier = nullptr;
+        }
+    }
+    if (m_gathering && !m_gathering->isActive())
+        m_gathering->start();
+}
+
+void Connection::gatherOthersChanges() {
+    if (m_engine)
+        m_othersChanges += m_engine->takeOthersChanges();
+    m_othersChanges.removeDuplicates();
+    m_othersChanges.sort();
+    const QStringList tables = std::exchange(m_othersChanges, {});
+    if (!tables.isEmpty())
+        emit othersChanged(tables);
+}
+
+bool Connection::lost() const {
+    return m_engine && m_engine->lost();
+}
+
+void Connection::reconnect() {
+    if (!m_engine)
+        throw DataError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    if (m_writeDepth > 0) {
+        // The write that was running is gone with the old connection; its levels learn so.
+        undoWrite();
+        m_writeFailed = true;
+    }
+    m_engine->reconnect();
+    if (m_following)
+        watchOthers();
+    emit reconnected();
+}
+
+void Connection::setStatementTimeout(int milliseconds) {
+    m_statementTimeout = milliseconds;
+    if (m_engine)
+        m_engine->setStatementTimeout(milliseconds);
 }
 
 bool Connection::connected() const {
@@ -98,6 +196,15 @@ bool Connection::connected() const {
 }
 
 void Connection::close() {
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_gathering)
+        m_gathering->stop();
+    m_othersChanges.clear();
+    m_undos.clear();
     if (!m_engine)
         return;
     m_engine->close();

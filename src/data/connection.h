@@ -4,12 +4,17 @@
 #include "data/engine.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 // The connection to the database, in place of the Jet engine. It accepts the connection text
 // "Provider=...;Data Source=<folder>ORBTData.mdb;Persist Security Info=False" and opens the file
@@ -17,10 +22,15 @@
 // and opens that database on a PostgreSQL server. Either way it brings an older database up to
 // the program's schema first (see upgradeSchema), gives what the program's SQL relies on (now(),
 // German case-insensitive text order) and knows each column's type from the schema.
-class Connection {
+//
+// On a server several sessions work at once: a connection that follows the others hears of
+// their commits (othersChanged), and one whose server went away throws ConnectionLost until
+// reconnect() makes it again.
+class Connection : public QObject {
+    Q_OBJECT
 public:
     Connection();
-    ~Connection();
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -33,6 +43,11 @@ public:
     // The database as the user knows it: the file, or the server and its database.
     QString databaseName() const;
 
+    // Whether the connection, while open on a server, follows the other sessions' commits
+    // (the program's main window has it do so; tools do not). Needs an event loop.
+    void setFollowingOthers(bool follow);
+    bool followingOthers() const { return m_following; }
+
     // Throws DataError with a German text when the file is missing or cannot be opened.
     // An empty file is no database: open() refuses it and leaves it as it is.
     void open();
@@ -40,6 +55,11 @@ public:
     void openNew();
     void close();
     bool connected() const;
+    // True once the connection to the server broke (never for a file).
+    bool lost() const;
+    // Makes the broken connection to the server again, with the session's settings; throws
+    // ConnectionLost while the server cannot be reached. A write that was running is gone.
+    void reconnect();
     // The engine the connection runs on while it is open (nullptr when closed).
     Engine* engine() const { return m_engine.get(); }
 
@@ -89,6 +109,9 @@ public:
     // How long a write waits for another program's lock (5 s unless set; tests shorten it).
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
+    // How long one statement may run on a server before it is given up (0, the default: no
+    // limit, as tools copying whole tables need; the program's window sets 5 s).
+    void setStatementTimeout(int milliseconds);
     // The journal mode at open (SQLite only, else empty): "delete", or "wal" while another copy
     // held a file an older copy had left in WAL mode.
     QString journalMode() const;
@@ -96,14 +119,30 @@ public:
     // German case-insensitive order of two UTF-8 texts (<0, 0, >0), as the GERMAN collation.
     static int compareGerman(const char* a, int aLength, const char* b, int bLength);
 
+Q_SIGNALS:
+    // Other sessions committed writes to these tables (the program's spelling, sorted). A burst
+    // of commits comes as one signal, shortly after the first.
+    void othersChanged(const QStringList& tables);
+    // The broken connection was made again; what was read before may be out of date.
+    void reconnected();
+
 private:
     void openEngine(bool newDatabase);
+    // Watches the engine's socket for other sessions' commits, while following them.
+    void watchOthers();
+    void engineNoticed();
+    void gatherOthersChanges();
+    void undoWrite();
 
     QString m_connectionString;
     std::unique_ptr<Engine> m_engine;
     int m_busyTimeout = 5000;
+    int m_statementTimeout = 0;
     int m_writeDepth = 0;
     bool m_writeFailed = false; // rolled back inside; the outer levels are still to end
+    bool m_following = false;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_gathering = nullptr;
+    QStringList m_othersChanges;
     std::vector<std::function<void()>> m_undos;
-    void undoWrite();
 };

@@ -40,3 +40,10 @@ class ServerUnreachable : public DataError {
 public:
     using DataError::DataError;
 };
+
+// The connection to the database server broke (the server stopped, the network went away):
+// the operation stopped where it was, and connecting again may succeed.
+class ConnectionLost : public DataError {
+public:
+    using DataError::DataError;
+};

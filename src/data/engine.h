@@ -5,9 +5,11 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Cell;
@@ -120,6 +122,22 @@ public:
     virtual DataError error(const QString& context) const = 0;
 
     virtual void setBusyTimeout(int milliseconds) = 0;
+    // How long one statement may run before the server gives it up (a server only).
+    virtual void setStatementTimeout(int /*milliseconds*/) {}
+
+    // Other sessions' commits (a server only). From listenToOthers() on, the engine hears of
+    // every commit of another session; the socket to watch for them (-1 when there is none),
+    // and the tables they wrote since the last call, in the program's spelling.
+    virtual void listenToOthers() {}
+    virtual int notificationSocket() const { return -1; }
+    virtual QStringList takeOthersChanges() { return {}; }
+    // Called whenever the engine has taken in other sessions' changes along with a result of
+    // its own, or has found its connection broken: the watcher then asks.
+    virtual void setWatcher(std::function<void()> /*watcher*/) {}
+    // True once the connection to the server broke; reconnect() makes it again, with the
+    // session's settings and its listening. Throws ConnectionLost while the server is away.
+    virtual bool lost() const { return false; }
+    virtual void reconnect() {}
     // The file's journal mode (a database file only).
     virtual QString journalMode() const { return {}; }
 };

@@ -38,7 +38,14 @@ constexpr qint64 SchemaLockKey = 0x4F5242544E41; // "ORBTNA"
 
 // The schema version of the server's tables, kept in the table orbenta_schema.
 //   1  the first: the file's tables of schema version 2
-constexpr int ServerSchemaVersion = 1;
+//   2  every write tells the other sessions which table it wrote (channel "orbenta")
+constexpr int ServerSchemaVersion = 2;
+
+// The channel on which each commit names the tables it wrote, for the other sessions' lists.
+const char* const ChangesChannel = "orbenta";
+
+// The seconds a connection waits for the server.
+const char* const ConnectSeconds = "5";
 
 const char* const BusyText = "Die Datenbank wird gerade von einem anderen Benutzer bearbeitet. "
                              "Bitte versuchen Sie es später noch einmal.";
@@ -149,8 +156,11 @@ QString germanServerText(const char* state, const QString& message, const QStrin
     if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
         code == QLatin1String("40001"))
         return QString::fromUtf8(BusyText);
-    if (code.startsWith(QLatin1String("08")))
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
         return QStringLiteral("Die Verbindung zum Datenbankserver wurde unterbrochen.");
+    if (code == QLatin1String("57014"))
+        return QStringLiteral("Der Datenbankserver hat die Anweisung abgebrochen, weil sie zu "
+                              "lange dauerte.");
     for (const auto& entry : known) {
         const QRegularExpressionMatch match = entry.pattern.match(message);
         if (!match.hasMatch())
@@ -160,6 +170,22 @@ QString germanServerText(const char* state, const QString& message, const QStrin
                                               : text;
     }
     return message;
+}
+
+// Every write of one of the program's tables names the table on the channel of changes, to
+// be told to the other sessions at the commit; the server folds a transaction's equal names
+// into one.
+QByteArray changeNotificationSql() {
+    QByteArray sql = QByteArrayLiteral("CREATE OR REPLACE FUNCTION orbenta_changed() RETURNS "
+                                       "trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_notify('") +
+                     ChangesChannel + QByteArrayLiteral("', TG_TABLE_NAME); RETURN NULL; END$$;\n");
+    static const QRegularExpression table(QStringLiteral(R"(CREATE TABLE (\w+))"));
+    for (auto it = table.globalMatch(schemaSql()); it.hasNext();) {
+        sql += "CREATE TRIGGER orbenta_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+               it.next().captured(1).toLower().toUtf8() +
+               " FOR EACH STATEMENT EXECUTE FUNCTION orbenta_changed();\n";
+    }
+    return sql;
 }
 
 QString firstLine(const char* text) {
@@ -400,6 +426,7 @@ private:
             m_engine.check(result, m_context, m_sql);
         m_result = result;
         m_row = -1;
+        m_engine.noteArrivals();
     }
 
     PgEngine& m_engine;
@@ -450,15 +477,30 @@ void PgEngine::open(bool) {
     const QString server = displayName();
     const auto connectWith = [&](const QString* password) {
         const QByteArray secret = password ? password->toUtf8() : QByteArray();
+        // A server or network gone quiet is noticed within seconds, not after the system's
+        // hours of TCP retries: the window never waits longer than that.
         const char* keys[] = {"dbname",
                               "client_encoding",
                               "application_name",
                               "connect_timeout",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
                               password ? "password" : nullptr,
                               nullptr};
-        const char* values[] = {
-            uri.constData(), "UTF8", "Orbenta", "5", password ? secret.constData() : nullptr,
-            nullptr};
+        const char* values[] = {uri.constData(),
+                                "UTF8",
+                                "Orbenta",
+                                ConnectSeconds,
+                                "1",
+                                "5",
+                                "2",
+                                "2",
+                                "5000",
+                                password ? secret.constData() : nullptr,
+                                nullptr};
         return PQconnectdbParams(keys, values, 1);
     };
     const auto given = givenPasswords().constFind(m_uri);
@@ -481,12 +523,101 @@ void PgEngine::open(bool) {
     }
     m_conn = conn;
     try {
-        run(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout),
-            QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden").arg(server));
+        setUpSession(QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden").arg(server));
     } catch (...) {
         close();
         throw;
     }
+}
+
+void PgEngine::setUpSession(const QString& context) {
+    // The statement time-out lies above the lock time-out, so a busy row is told as such.
+    run(QStringLiteral("SET lock_timeout = %1; SET statement_timeout = %2")
+            .arg(m_busyTimeout)
+            .arg(m_statementTimeout > 0 ? qMax(m_statementTimeout, m_busyTimeout + 500) : 0),
+        context);
+    if (m_listening)
+        check(PQexec(m_conn, (QByteArrayLiteral("LISTEN ") + ChangesChannel).constData()), context);
+}
+
+void PgEngine::setStatementTimeout(int milliseconds) {
+    m_statementTimeout = milliseconds;
+    if (m_conn)
+        setUpSession(QString());
+}
+
+void PgEngine::listenToOthers() {
+    if (m_listening)
+        return;
+    m_listening = true;
+    if (m_conn)
+        setUpSession(
+            QStringLiteral("Die Änderungen anderer Benutzer können nicht verfolgt werden"));
+}
+
+int PgEngine::notificationSocket() const {
+    return m_conn && m_listening && !lost() ? PQsocket(m_conn) : -1;
+}
+
+bool PgEngine::takeNotifications() {
+    bool taken = false;
+    const int own = PQbackendPID(m_conn);
+    while (PGnotify* notification = PQnotifies(m_conn)) {
+        if (notification->be_pid != own) {
+            m_othersChanges.insert(spelled(QString::fromUtf8(notification->extra)));
+            taken = true;
+        }
+        PQfreemem(notification);
+    }
+    return taken;
+}
+
+void PgEngine::noteArrivals() {
+    if (m_listening && takeNotifications() && m_watcher)
+        m_watcher();
+}
+
+QStringList PgEngine::takeOthersChanges() {
+    if (m_conn && m_listening) {
+        // What the socket holds; a broken connection is noticed here as well.
+        if (PQconsumeInput(m_conn) != 0)
+            takeNotifications();
+    }
+    QStringList tables(m_othersChanges.cbegin(), m_othersChanges.cend());
+    m_othersChanges.clear();
+    tables.sort();
+    return tables;
+}
+
+bool PgEngine::lost() const {
+    return m_conn && PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+void PgEngine::throwLost(const QString& context) const {
+    const QString text = QStringLiteral("Die Verbindung zum Datenbankserver wurde unterbrochen.");
+    throw ConnectionLost(context.isEmpty() ? text : context + QStringLiteral(": ") + text,
+                         DataError::Kind::Fault);
+}
+
+void PgEngine::reconnect() {
+    if (!m_conn) {
+        open(false);
+        return;
+    }
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString reason =
+            germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), QString());
+        throw ConnectionLost(QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2")
+                                 .arg(displayName(), reason),
+                             DataError::Kind::Fault);
+    }
+    m_othersChanges.clear();
+    const QString context =
+        QStringLiteral("Die Datenbank »%1« kann nicht geöffnet werden").arg(displayName());
+    setUpSession(context);
+    // The same database, unless it was made anew meanwhile: its tables are read again.
+    loadSchema();
 }
 
 void PgEngine::close() {
@@ -502,14 +633,23 @@ void PgEngine::close() {
 void PgEngine::setBusyTimeout(int milliseconds) {
     m_busyTimeout = milliseconds;
     if (m_conn)
-        run(QStringLiteral("SET lock_timeout = %1").arg(milliseconds), QString());
+        setUpSession(QString());
 }
 
 void PgEngine::check(pg_result* result, const QString& context, const QByteArray& statement) {
     const ExecStatusType status = PQresultStatus(result);
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
         PQclear(result);
+        noteArrivals();
         return;
+    }
+    if (lost()) {
+        PQclear(result);
+        m_lastError = DataError(QStringLiteral("Die Verbindung zum Datenbankserver wurde "
+                                               "unterbrochen."));
+        if (m_watcher)
+            m_watcher();
+        throwLost(context);
     }
     QString text;
     bool conflict = false;
@@ -562,6 +702,8 @@ QString PgEngine::quoted(const QString& name) const {
 std::unique_ptr<EngineStatement> PgEngine::prepare(const QString& sql, const QString& context) {
     if (!m_conn)
         throw DataError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    if (lost())
+        throwLost(context);
     return std::make_unique<PgStatement>(*this, sql, context);
 }
 
@@ -710,6 +852,7 @@ void PgEngine::createSchema(Connection& connection) {
                                "locale = 'de-u-ks-level2', deterministic = false)"),
                 context);
     engine->run(serverSchemaSql(), context);
+    engine->check(PQexec(engine->handle(), changeNotificationSql().constData()), context);
     engine->run(QStringLiteral("CREATE TABLE orbenta_schema (version integer NOT NULL); "
                                "INSERT INTO orbenta_schema VALUES (%1)")
                     .arg(ServerSchemaVersion),
@@ -761,7 +904,9 @@ void PgEngine::upgradeSchema(Connection& connection) {
     refuseNewer(current);
     if (current == ServerSchemaVersion)
         return;
-    // The steps of later versions go here, each in this one transaction.
+    // The steps of later versions, each in this one transaction.
+    if (current < 2)
+        check(PQexec(m_conn, changeNotificationSql().constData()), context);
     run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
     write.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "data/engine.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -54,6 +55,14 @@ public:
 
     DataError error(const QString& context) const override;
     void setBusyTimeout(int milliseconds) override;
+    void setStatementTimeout(int milliseconds) override;
+
+    void listenToOthers() override;
+    int notificationSocket() const override;
+    QStringList takeOthersChanges() override;
+    void setWatcher(std::function<void()> watcher) override { m_watcher = std::move(watcher); }
+    bool lost() const override;
+    void reconnect() override;
 
     pg_conn* handle() const { return m_conn; }
 
@@ -69,12 +78,25 @@ public:
     int columnOf(unsigned oid, int attnum) const;
 
     // Throws DataError for a failed result (and clears it); names in the error are spelled as
-    // in the statement.
+    // in the statement. ConnectionLost when the connection broke.
     void check(pg_result* result, const QString& context, const QByteArray& statement = {});
+    // After a result: other sessions' changes that came in with it are kept for
+    // takeOthersChanges(), and the watcher hears of them.
+    void noteArrivals();
 
 private:
+    // The settings of the session, at every (re)connection.
+    void setUpSession(const QString& context);
+    // Takes the notifications libpq holds into m_othersChanges; true when there were some.
+    bool takeNotifications();
+    [[noreturn]] void throwLost(const QString& context) const;
+
     QString m_uri;
     int m_busyTimeout;
+    int m_statementTimeout = 0;
+    bool m_listening = false;
+    QSet<QString> m_othersChanges;
+    std::function<void()> m_watcher;
     pg_conn* m_conn = nullptr;
     QHash<QString, TableInfo> m_tables;   // by lower-case name
     QHash<unsigned, QString> m_tableOids; // OID to lower-case name

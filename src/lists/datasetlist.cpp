@@ -5,6 +5,8 @@
 #include "lists/listpanel.h"
 #include "lists/menuentries.h"
 
+#include <QScrollBar>
+
 DatasetList::DatasetList(Dataset& dataset, ListPanel* panel, QObject* parent)
     : QObject(parent), m_dataset(dataset), m_panel(panel) {
     grid()->setDataset(&m_dataset);
@@ -29,6 +31,59 @@ void DatasetList::runQuery() {
     m_dataset.close();
     m_dataset.setSql(QStringList{m_baseText, m_sort.orderText});
     m_dataset.open();
+}
+
+namespace {
+
+// The counter among the list's fields, which tells its rows apart; -1 when it has none.
+int keyFieldOf(const Dataset& dataset) {
+    for (int f = 0; f < dataset.fieldCount(); ++f) {
+        if (dataset.fieldDef(f).type == FieldType::Counter)
+            return f;
+    }
+    return -1;
+}
+
+} // namespace
+
+DatasetList::Place DatasetList::place() const {
+    Place place;
+    place.top = grid()->verticalScrollBar()->value();
+    place.left = grid()->horizontalScrollBar()->value();
+    if (!m_dataset.active())
+        return place;
+    place.row = m_dataset.recNo();
+    const int key = keyFieldOf(m_dataset);
+    if (place.row >= 0 && key >= 0 && !m_dataset.isNull(place.row, key)) {
+        place.hasKey = true;
+        place.key = m_dataset.value(place.row, key).toLongLong();
+    }
+    return place;
+}
+
+void DatasetList::restorePlace(const Place& place) {
+    if (!m_dataset.active())
+        return;
+    const int count = m_dataset.recordCount();
+    int row = -1;
+    const int key = keyFieldOf(m_dataset);
+    if (place.hasKey && key >= 0) {
+        for (int r = 0; r < count; ++r) {
+            if (!m_dataset.isNull(r, key) && m_dataset.value(r, key).toLongLong() == place.key) {
+                row = r;
+                break;
+            }
+        }
+    }
+    if (row < 0 && place.row >= 0 && count > 0)
+        row = qMin(place.row, count - 1);
+    if (row >= 0 && row != m_dataset.recNo())
+        m_dataset.moveTo(row);
+    // The scroll range follows the new rows only once the grid has laid them out.
+    ListGrid* view = grid();
+    view->doItemsLayout();
+    view->verticalScrollBar()->setValue(place.top);
+    view->horizontalScrollBar()->setValue(place.left);
 }
 
 void DatasetList::headerClicked(int column, bool& allow) {

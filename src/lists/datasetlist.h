@@ -49,6 +49,19 @@ public:
     // The list's own re-run operation (showprojecte, showaufgaben, showtimes, UpdateWV).
     virtual void rerun() = 0;
 
+    // Where the user stands in the list: the current row, by its key, and the scroll position.
+    struct Place {
+        int row = -1;
+        bool hasKey = false;
+        qint64 key = 0;
+        int top = 0;
+        int left = 0;
+    };
+    Place place() const;
+    // After a re-run: the row of that key is the current one again (one gone leaves the cursor
+    // at its position), and the list stands scrolled as it was.
+    void restorePlace(const Place& place);
+
     // The header click rule: column 0 is refused; a column whose field the dataset does not
     // have (or no field) is refused; a calculated field sorts by the stored field it is
     // computed from. Otherwise the direction is chosen, the order text set and the list re-run.

@@ -212,7 +212,22 @@ void reportUnhandledError(const QString& text) {
     MessageDialogs::instance().message(text);
 }
 
+namespace {
+
+std::function<bool(const std::exception&)>& errorResponder() {
+    static std::function<bool(const std::exception&)> responder;
+    return responder;
+}
+
+} // namespace
+
+void setErrorResponder(std::function<bool(const std::exception&)> responder) {
+    errorResponder() = std::move(responder);
+}
+
 void reportUnhandledError(const std::exception& e) {
+    if (const auto& responder = errorResponder(); responder && responder(e))
+        return;
     const auto* own = dynamic_cast<const OrbentaError*>(&e);
     if (own && own->kind() == OrbentaError::Kind::Notice)
         MessageDialogs::instance().message(own->message());
