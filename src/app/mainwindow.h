@@ -21,6 +21,7 @@ class ProjectFilesPage;
 class ProjectList;
 class QSplitter;
 class RemarksPanel;
+class ServerDialog;
 class TaskList;
 class Tdm;
 class ProjectDeletion;
@@ -75,6 +76,10 @@ public:
 
     void FormShow();
     void PM_DBPFadClick();
+    // "Datenbankserver verbinden…" of the options menu: the dialog "Datenbankserver", modal;
+    // a server chosen there becomes DBPath, and the program ends for the restart.
+    void PM_DBServerClick();
+    ServerDialog* serverDialog() const { return m_serverDialog; }
     void AdvGlowButton9Click();
     // "Zeiterfassung hinzufügen" of the overview: the task and time lists loaded for the
     // project selected there, then a new entry of it, the editor over the overview.
@@ -127,6 +132,8 @@ private:
     void readGeometry();
     void missingDatabase();
     void startDbPath(const QString& folder);
+    // Stores DBPath and ends the program, which takes it at its next start.
+    void restartOn(const QString& dbPath);
     void FormClose();
     void loadListLayouts();
     void buildPages();
@@ -193,4 +200,5 @@ private:
     std::unique_ptr<ProjectDeletion> m_deletion;
     BackupService* m_backup = nullptr;
     BackupDialog* m_backupDialog = nullptr;
+    ServerDialog* m_serverDialog = nullptr;
 };
