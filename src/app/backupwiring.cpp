@@ -35,6 +35,11 @@ void TTMSForm1::Datensicherung1Click() {
 }
 
 void TTMSForm1::databaseOpened() {
+    if (m_onServer) {
+        // The server's own backup applies; no copies are made here.
+        m_backupDialog->setServer(m_dm->ADOConnection1.databaseName());
+        return;
+    }
     m_backup->setDatabaseFile(databaseFile());
     // Once the first showing has ended, so the overview stands before the copy begins.
     QTimer::singleShot(0, this, guarded([this] { m_backup->startAutomaticIfDue(); }));

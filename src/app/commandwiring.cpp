@@ -35,6 +35,15 @@
 
 namespace {
 
+// A command of the open project's pages: a project another user deleted meanwhile closes
+// instead.
+template <typename F> auto projectCommand(Navigation* nav, F command) {
+    return guarded([nav, command] {
+        if (!nav->closeIfProjectDeleted())
+            command();
+    });
+}
+
 using Report = DatasetList::Report;
 using ReportCommand = void (ReportCommands::*)();
 
@@ -84,7 +93,7 @@ void wirePrintCommands(TTMSForm1* window, ReportCommands* reports) {
     entry(bar->PMenu_TimePrint, "Listedrucken2", Report::TimeList);
     entry(bar->PMenu_TimePrint, "Einzelzeiterfassung1", Report::SingleTimeEntry);
     QObject::connect(bar->BTN_PRPrintDetails, &QToolButton::clicked, reports,
-                     guarded([print] { print(Report::SingleProject); }));
+                     projectCommand(nav, [print] { print(Report::SingleProject); }));
     for (DatasetList* list : window->lists())
         QObject::connect(list, &DatasetList::printRequested, reports,
                          [print](Report report) { runGuarded([&] { print(report); }); });
@@ -108,7 +117,7 @@ void TTMSForm1::wireCommands() {
     connect(bar->BTN_OpenPR, &QToolButton::clicked, projects,
             guarded([projects] { projects->BTN_OpenPRClick(); }));
     connect(bar->BTN_PREdit, &QToolButton::clicked, details,
-            guarded([details] { details->BTN_PREditClick(); }));
+            projectCommand(nav, [details] { details->BTN_PREditClick(); }));
     for (QToolButton* close : bar->closeButtons())
         connect(close, &QToolButton::clicked, this, guarded([nav] { nav->BTN_PRClosePRClick(); }));
     connect(bar->AdvGlowButton9, &QToolButton::clicked, this,
@@ -149,14 +158,15 @@ void TTMSForm1::wireDocuments() {
     ProjectFilesPage* files = m_files;
     files->setNewFolderDialog(m_dialogs.newFolderDialog);
     PageToolBar* bar = m_bar;
+    Navigation* nav = m_navigation;
     connect(bar->AdvGlowButton12, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton12Click(); }));
+            projectCommand(nav, [files] { files->AdvGlowButton12Click(); }));
     connect(bar->AdvGlowButton13, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton13Click(); }));
+            projectCommand(nav, [files] { files->AdvGlowButton13Click(); }));
     connect(bar->AdvGlowButton6, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton6Click(); }));
+            projectCommand(nav, [files] { files->AdvGlowButton6Click(); }));
     connect(bar->AdvGlowButton7, &QToolButton::clicked, files,
-            guarded([files] { files->AdvGlowButton7Click(); }));
+            projectCommand(nav, [files] { files->AdvGlowButton7Click(); }));
     connect(m_projects, &ProjectList::addFilesRequested, files,
             guarded([files] { files->Dateihinzufgen1Click(); }));
 
@@ -164,7 +174,7 @@ void TTMSForm1::wireDocuments() {
         ProjectDeletion::Parts parts;
         parts.dm = m_dm;
         parts.window = m_dialogs.deletionWindow;
-        parts.databaseFolder = [this] { return m_databaseFolder; };
+        parts.documentsRoot = [this] { return documentsRoot(); };
         parts.releaseFiles = [files] { files->release(); };
         ProjectList* projects = m_projects;
         parts.rerunList = [projects] { projects->showprojecte(); };
@@ -172,7 +182,8 @@ void TTMSForm1::wireDocuments() {
         parts.rerunFollowUps = [followUps] { followUps->UpdateWV(); };
         m_deletion = std::make_unique<ProjectDeletion>(parts);
     }
-    connect(bar->BTN_PRDel, &QToolButton::clicked, this, guarded([this] { BTN_PRDelClick(); }));
+    connect(bar->BTN_PRDel, &QToolButton::clicked, this,
+            projectCommand(nav, [this] { BTN_PRDelClick(); }));
     connect(m_projects, &ProjectList::deleteProjectRequested, this,
             guarded([this] { BTN_PRDelClick(); }));
 }
@@ -196,11 +207,11 @@ void TTMSForm1::wireTimeRecording() {
 
     PageToolBar* bar = m_bar;
     connect(bar->BTN_AddTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_AddTimeClick(); }));
+            projectCommand(nav, [times] { times->BTN_AddTimeClick(); }));
     connect(bar->BTN_EditTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_EditTimeClick(); }));
+            projectCommand(nav, [times] { times->BTN_EditTimeClick(); }));
     connect(bar->BTN_DelTime, &QToolButton::clicked, times,
-            guarded([times] { times->BTN_DelTimeClick(); }));
+            projectCommand(nav, [times] { times->BTN_DelTimeClick(); }));
 
     connect(m_projects, &ProjectList::addTimeEntryRequested, this,
             guarded([this] { Zeiterfassunghinzufgen1Click(); }));
@@ -252,11 +263,11 @@ void TTMSForm1::wireTasks() {
     applyRemarksLook(PN_ToDoBem->memo());
 
     connect(bar->BTN_AddTodo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_AddTodoClick(); }));
+            projectCommand(nav, [tasks] { tasks->BTN_AddTodoClick(); }));
     connect(bar->BTN_EditTodo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_EditTodoClick(); }));
+            projectCommand(nav, [tasks] { tasks->BTN_EditTodoClick(); }));
     connect(bar->BTN_DelToDo, &QToolButton::clicked, tasks,
-            guarded([tasks] { tasks->BTN_DelToDoClick(); }));
+            projectCommand(nav, [tasks] { tasks->BTN_DelToDoClick(); }));
     connect(m_projects, &ProjectList::addTaskRequested, tasks,
             guarded([tasks] { tasks->Aufgabehinzufgen1Click(); }));
     connect(m_times, &TimeList::addTaskRequested, tasks,

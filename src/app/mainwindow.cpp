@@ -8,18 +8,22 @@
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
 #include "app/windowplacement.h"
+#include "data/dataerror.h"
+#include "data/pgengine.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "platform/filedialogs.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "platform/passworddialog.h"
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
 #include "printing/reportoutput.h"
 #include "projects/projectdeletion.h"
 #include "projects/projecteditor.h"
 #include "projects/projectfilespage.h"
+#include "projects/projectfolder.h"
 #include "projects/projectlist.h"
 #include "serverdialog/serverdialog.h"
 #include "tasks/followuplist.h"
@@ -120,7 +124,15 @@ TTMSForm1::TTMSForm1(const QString& programFolder, QWidget* parent) : QMainWindo
     if (!m_programFolder.endsWith(QLatin1Char('/')))
         m_programFolder += QLatin1Char('/');
 
-    if (!QFileInfo::exists(databaseFile()))
+    // A server asks for its password through the window, once per start; it is never kept.
+    PgEngine::setPasswordPrompt([this](const QString& server) {
+        return PasswordDialog::instance().ask(isVisible() ? this : nullptr,
+                                              QStringLiteral("Anmeldung am Datenbankserver"),
+                                              QStringLiteral("Kennwort für %1:").arg(server));
+    });
+
+    // A server is looked for when the window first shows.
+    if (!m_onServer && !QFileInfo::exists(databaseFile()))
         missingDatabase();
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
@@ -133,6 +145,7 @@ TTMSForm1::TTMSForm1(const QString& programFolder, QWidget* parent) : QMainWindo
 }
 
 TTMSForm1::~TTMSForm1() {
+    PgEngine::setPasswordPrompt(nullptr);
     delete m_keys;
     m_keys = nullptr;
     if (MessageDialogs::instance().mainWindow() == this)
@@ -140,13 +153,25 @@ TTMSForm1::~TTMSForm1() {
 }
 
 QString TTMSForm1::databaseFile() const {
+    if (m_onServer)
+        return QString();
     // An empty folder leaves the name to the current folder.
     return m_databaseFolder + DatabaseFileName;
+}
+
+std::optional<QString> TTMSForm1::documentsRoot() const {
+    return ProjectFolder::documentsRoot(m_databaseFolder, m_docPath);
 }
 
 void TTMSForm1::readDatabaseFolder() {
     const SettingsStore machine(SettingsStore::Scope::Machine);
     m_databaseFolder = machine.readString(OrbentaKey, QStringLiteral("DBPath")).value_or(QString());
+    m_onServer = Connection::isServerUri(m_databaseFolder);
+    if (m_onServer) {
+        m_databaseFolder = m_databaseFolder.trimmed();
+        m_docPath = machine.readString(OrbentaKey, QStringLiteral("DocPath")).value_or(QString());
+        return;
+    }
     if (!m_databaseFolder.isEmpty() && !m_databaseFolder.endsWith(QLatin1Char('/')))
         m_databaseFolder += QLatin1Char('/');
 }
@@ -245,7 +270,7 @@ void TTMSForm1::buildPages() {
     for (RemarksPanel* remarks : {PN_ToDoBem, PN_TimeBem})
         remarks->setFixedHeight(130);
     m_files = new ProjectFilesPage(
-        dm, [this] { return m_databaseFolder; }, m_content);
+        dm, [this] { return documentsRoot(); }, m_content);
 
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -311,7 +336,7 @@ void TTMSForm1::showEvent(QShowEvent* event) {
 void TTMSForm1::FormShow() {
     if (!m_firstShow)
         return;
-    if (!QFileInfo::exists(databaseFile())) {
+    if (!m_onServer && !QFileInfo::exists(databaseFile())) {
         // Ends the program through the closing steps, once the window has finished showing.
         QMetaObject::invokeMethod(
             this, [this] { close(); }, Qt::QueuedConnection);
@@ -326,7 +351,12 @@ void TTMSForm1::FormShow() {
         if (connection.connected())
             connection.close();
         connection.setConnectionString(Tdm::connectionStringFor(m_databaseFolder));
-        connection.open();
+        if (!openDatabase()) {
+            // Ends the program through the closing steps, as without a database file.
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            return;
+        }
 
         readOptions();
         if (m_refreshMinutes != 0)
@@ -354,6 +384,21 @@ void TTMSForm1::FormShow() {
         activateWindow();
         databaseOpened();
     });
+}
+
+bool TTMSForm1::openDatabase() {
+    for (;;) {
+        try {
+            m_dm->ADOConnection1.open();
+            return true;
+        } catch (const ServerUnreachable& e) {
+            const int chosen = MessageDialogs::instance().choice(
+                QStringLiteral("Datenbankserver nicht erreichbar"), e.message(),
+                {QStringLiteral("Erneut versuchen"), QStringLiteral("Beenden")});
+            if (chosen != 0)
+                return false;
+        }
+    }
 }
 
 void TTMSForm1::readOptions() {
@@ -539,8 +584,9 @@ void TTMSForm1::applyMinimumHeight() {
 }
 
 void TTMSForm1::PM_DBPFadClick() {
-    const QString file =
-        FileDialogs::instance().openFile(this, QString(), DatabaseFilter, m_databaseFolder);
+    // From a server the choice starts in the program folder.
+    const QString file = FileDialogs::instance().openFile(
+        this, QString(), DatabaseFilter, m_onServer ? m_programFolder : m_databaseFolder);
     if (file.isEmpty())
         return;
     const QString folder = folderOf(file);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DatasetList;
 class BackupDialog;
@@ -63,10 +64,16 @@ public:
     void attach(Tdm& dm, const Dialogs& dialogs);
     const Dialogs& dialogs() const { return m_dialogs; }
 
-    // Both end in "/"; the database folder may be empty (the current folder).
+    // Both end in "/"; the database folder may be empty (the current folder). For a database
+    // on a server the database folder is the server's URI as DBPath holds it, and there is no
+    // database file (empty).
     QString programFolder() const { return m_programFolder; }
     QString databaseFolder() const { return m_databaseFolder; }
     QString databaseFile() const;
+    bool onServer() const { return m_onServer; }
+    // The folder holding the projects' documents folders: the database folder, or DocPath for
+    // a server; nothing when a server has none.
+    std::optional<QString> documentsRoot() const;
     bool firstShow() const { return m_firstShow; }
 
     // The option values read at the first showing.
@@ -131,6 +138,9 @@ private:
     void readDatabaseFolder();
     void readGeometry();
     void missingDatabase();
+    // Opens the data module's connection. A server that cannot be reached is offered again
+    // until it answers or the user ends the program (false).
+    bool openDatabase();
     void startDbPath(const QString& folder);
     // Stores DBPath and ends the program, which takes it at its next start.
     void restartOn(const QString& dbPath);
@@ -161,6 +171,8 @@ private:
     QString m_programFolder;
     QString m_executableFolder;
     QString m_databaseFolder;
+    bool m_onServer = false;
+    QString m_docPath; // DocPath, for a server
     bool m_firstShow = true;
     bool m_runClosingSteps = true; // false once the program ends without them
     bool m_layoutsLoaded = false;  // the stored list layouts are saved at close only then

@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/page.h"
+#include "platform/messagedialogs.h"
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
 
@@ -78,6 +79,8 @@ void Navigation::openAt(int page) {
 void Navigation::AdvToolBarPager1Change(int page) {
     if (page < 0 || page >= PageToolBar::PageCount || page == activePage())
         return;
+    if (page != PageToolBar::Uebersicht && closeIfProjectDeleted())
+        return;
     if (Page* left = this->page(activePage()))
         left->leave();
     p.bar->setActivePage(page);
@@ -130,8 +133,29 @@ void Navigation::showProjectPage(int page) {
 }
 
 void Navigation::refreshActivePage() {
+    if (closeIfProjectDeleted())
+        return;
     if (Page* active = page(activePage()))
         active->refresh();
+}
+
+bool Navigation::closeIfProjectDeleted() {
+    Dataset& projects = p.dm->Projekte;
+    if (!projectOpen() || !projects.active() || projects.recNo() < 0 ||
+        projects.state() != Dataset::State::Browse)
+        return false;
+    // One look at the key: cheap enough for every action on the project's pages.
+    Dataset stored(p.dm->ADOConnection1, QStringLiteral("OffenesProjekt"));
+    stored.setSql(QStringLiteral("Select Nr from Projects where Nr=") +
+                  QString::number(projects.fieldByName(QStringLiteral("Nr")).asInteger()));
+    stored.open();
+    if (!stored.isEmpty())
+        return false;
+    MessageDialogs::instance().message(
+        QStringLiteral("Das Projekt wurde inzwischen von einem anderen Benutzer gelöscht."));
+    BTN_PRClosePRClick();
+    p.projects->showprojecte();
+    return true;
 }
 
 Dataset* Navigation::activeListDataset() const {

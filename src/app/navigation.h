@@ -60,6 +60,9 @@ public:
     void showProjectPage(int page);
     // F5 and the refresh timer: re-runs the list of the active page.
     void refreshActivePage();
+    // Before an action on the open project: when another user deleted it meanwhile, says so,
+    // closes the project pages and re-runs the project list. True when it did.
+    bool closeIfProjectDeleted();
     // The dataset of the list F5 re-runs on the active page; nullptr on pages without one.
     Dataset* activeListDataset() const;
     // Ctrl+F: the search bar of the task or time list.

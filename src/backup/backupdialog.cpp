@@ -76,6 +76,10 @@ BackupDialog::BackupDialog(BackupService& service, QWidget* mainWindow)
                             this);
     note->setObjectName(QStringLiteral("LB_Dokumente"));
     note->setWordWrap(true);
+    m_serverNote = new QLabel(this);
+    m_serverNote->setObjectName(QStringLiteral("LB_Server"));
+    m_serverNote->setWordWrap(true);
+    m_serverNote->hide();
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LB_Status"));
     m_status->setWordWrap(true);
@@ -97,6 +101,7 @@ BackupDialog::BackupDialog(BackupService& service, QWidget* mainWindow)
     form->addRow(QStringLiteral("Monatliche Sicherungen:"), m_monthly);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_serverNote);
     layout->addLayout(top, 1);
     layout->addWidget(m_status);
     layout->addLayout(form);
@@ -119,12 +124,30 @@ BackupDialog::BackupDialog(BackupService& service, QWidget* mainWindow)
             [this](const BackupOutcome& outcome) { runGuarded([&] { jobFinished(outcome); }); });
 }
 
+void BackupDialog::setServer(const QString& server) {
+    m_server = server;
+    m_serverNote->setText(
+        QStringLiteral("Die Datenbank liegt auf dem Datenbankserver %1. Sichern Sie sie mit den "
+                       "Mitteln des Servers (z. B. pg_dump).")
+            .arg(server));
+    m_serverNote->setVisible(!server.isEmpty());
+    enableCopying(server.isEmpty() && !m_service.busy());
+}
+
+void BackupDialog::enableCopying(bool enabled) {
+    // On a server nothing here copies or restores.
+    const bool file = m_server.isEmpty();
+    m_backupNow->setEnabled(file && enabled);
+    m_restoreButton->setEnabled(file && enabled);
+    m_openFolder->setEnabled(file);
+    m_automatic->setEnabled(file);
+}
+
 void BackupDialog::showDialog() {
     showSettings();
     refreshList();
     const bool busy = m_service.busy();
-    m_backupNow->setEnabled(!busy);
-    m_restoreButton->setEnabled(!busy);
+    enableCopying(!busy);
     if (!busy)
         m_status->clear();
     if (!isVisible()) {
@@ -170,7 +193,8 @@ void BackupDialog::storeSettings() {
 }
 
 void BackupDialog::refreshList() {
-    m_copies = m_service.copies();
+    // A server's database has no copies here.
+    m_copies = m_server.isEmpty() ? m_service.copies() : QList<BackupCopy>();
     m_list->clear();
     for (const BackupCopy& copy : m_copies) {
         auto* item = new QTreeWidgetItem(m_list);
@@ -191,14 +215,12 @@ void BackupDialog::BTN_JetztSichernClick() {
 }
 
 void BackupDialog::jobStarted() {
-    m_backupNow->setEnabled(false);
-    m_restoreButton->setEnabled(false);
+    enableCopying(false);
     m_status->setText(QStringLiteral("Die Datenbank wird gesichert …"));
 }
 
 void BackupDialog::jobFinished(const BackupOutcome& outcome) {
-    m_backupNow->setEnabled(true);
-    m_restoreButton->setEnabled(true);
+    enableCopying(true);
     m_status->setText(outcome.message);
     if (isVisible())
         refreshList();

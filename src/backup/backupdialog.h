@@ -27,6 +27,10 @@ public:
         m_restore = std::move(restore);
     }
 
+    // The database lies on the named server: its copies are the server's business. The dialog
+    // says so and offers neither copy nor restore.
+    void setServer(const QString& server);
+
     // Fills the list and the settings and shows the dialog over the main window.
     void showDialog();
     // Re-reads the copies in the folder.
@@ -34,6 +38,7 @@ public:
 
     QTreeWidget* list() const { return m_list; }
     QLabel* statusLine() const { return m_status; }
+    QLabel* serverNote() const { return m_serverNote; }
 
     void BTN_JetztSichernClick();
     void BTN_WiederherstellenClick();
@@ -44,6 +49,7 @@ private:
     void jobFinished(const BackupOutcome& outcome);
     void storeSettings();
     void showSettings();
+    void enableCopying(bool enabled);
 
     BackupService& m_service;
     QWidget* m_mainWindow;
@@ -61,5 +67,7 @@ private:
     QSpinBox* m_weekly = nullptr;
     QSpinBox* m_monthly = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_serverNote = nullptr;
+    QString m_server; // empty for a database file
     bool m_filling = false;
 };

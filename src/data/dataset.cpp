@@ -96,6 +96,8 @@ struct Dataset::Private {
     // The edit buffer of the current row.
     QVector<QVariant> buffer;
     QVector<bool> changed;
+    // A watched edit (editWatching): the columns whose change by another session is a conflict.
+    QVector<bool> watched;
     int returnRow = -1; // the row that was current before an append
 
     // Forgets the open result and gives its memory back.
@@ -110,6 +112,7 @@ struct Dataset::Private {
     void clearBuffer() {
         buffer = {};
         changed = {};
+        watched = {};
     }
 };
 
@@ -549,6 +552,19 @@ void Dataset::edit() {
     setState(State::Edit);
 }
 
+void Dataset::editWatching(const QStringList& shownColumns) {
+    edit();
+    if (m_state != State::Edit)
+        return;
+    Private& s = *d;
+    s.watched.fill(false, s.snapshot.columns());
+    for (const QString& column : shownColumns) {
+        const int f = fieldIndex(column);
+        if (f >= 0 && f < s.watched.size())
+            s.watched[f] = true;
+    }
+}
+
 void Dataset::append() {
     checkActive();
     checkBrowseMode();
@@ -567,6 +583,14 @@ void Dataset::append() {
 }
 
 void Dataset::post() {
+    postRow(false);
+}
+
+void Dataset::postOverChanges() {
+    postRow(true);
+}
+
+void Dataset::postRow(bool overChanges) {
     checkActive();
     if (!editing())
         return;
@@ -582,10 +606,11 @@ void Dataset::post() {
     }
     const bool inserting = m_state == State::Insert;
     std::vector<Cell> returned;
+    std::vector<Cell> before;
     if (inserting)
         returned = insertRow(written);
     else if (!written.empty())
-        updateRow(written);
+        before = updateRow(written, overChanges);
 
     // The snapshot takes the posted values; nothing else of the database comes in.
     Cell* cells = s.snapshot.row(m_current);
@@ -595,6 +620,11 @@ void Dataset::post() {
     }
     for (size_t i = 0; i < returned.size(); ++i)
         cells[s.baseFields[i]] = returned[i];
+    // What other sessions stored in the columns this one left alone shows from now on.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!s.changed[s.baseFields[i]])
+            cells[s.baseFields[i]] = before[i];
+    }
 
     const int row = m_current;
     s.clearBuffer();
@@ -606,16 +636,42 @@ void Dataset::post() {
     emit m_source->dataChanged();
 }
 
-void Dataset::updateRow(const std::vector<int>& written) {
+std::vector<Cell> Dataset::updateRow(const std::vector<int>& written, bool overChanges) {
     Private& s = *d;
     const Cell keyCell = s.snapshot.cell(m_current, s.keyField);
     if (keyCell.tag() != Cell::Int)
         throw DataError(QStringLiteral("Der Datensatz hat keinen Schlüssel und kann nicht "
                                        "gespeichert werden."));
+    const qint64 key = s.snapshot.integer(keyCell);
     QStringList assignments;
     for (const int f : written)
         assignments << m_connection.quoted(m_fields[f].column) + QStringLiteral("=?");
     WriteTransaction write(m_connection);
+    std::vector<Cell> before;
+    // A refused save writes nothing; committing that nothing lets an outer write the post
+    // joined go on.
+    const auto refuse = [&write](RowConflict::Reason reason) {
+        write.commit();
+        throw RowConflict(reason);
+    };
+    if (!s.watched.isEmpty()) {
+        try {
+            before = storedRow(key);
+        } catch (const RowConflict& gone) {
+            refuse(gone.reason());
+        }
+        const Cell* read = s.snapshot.row(m_current);
+        for (size_t i = 0; i < before.size() && !overChanges; ++i) {
+            const int f = s.baseFields[i];
+            if (!s.watched[f] && !s.changed[f])
+                continue;
+            const FieldType type = m_fields[f].type;
+            const QVariant then = s.snapshot.value(read[f], type);
+            const QVariant now = s.snapshot.value(before[i], type);
+            if (then.isNull() != now.isNull() || then != now)
+                refuse(RowConflict::Reason::Changed);
+        }
+    }
     Statement update(m_connection,
                      QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
                          .arg(m_connection.quoted(s.baseTable), assignments.join(QLatin1Char(',')),
@@ -624,12 +680,36 @@ void Dataset::updateRow(const std::vector<int>& written) {
     int index = 1;
     for (const int f : written)
         update.bind(index++, m_fields[f].type, s.buffer[f]);
-    update.bind(index, s.snapshot.integer(keyCell));
+    update.bind(index, key);
     update.step();
     if (update.changes() == 0)
-        throw DataError(QStringLiteral("Der Datensatz kann nicht gespeichert werden: er "
-                                       "wurde inzwischen gelöscht."));
+        refuse(RowConflict::Reason::Deleted);
     write.commit();
+    return before;
+}
+
+std::vector<Cell> Dataset::storedRow(qint64 key) {
+    Private& s = *d;
+    QStringList names;
+    for (const int f : s.baseFields)
+        names << m_connection.quoted(m_fields[f].column);
+    // On a server the row stays locked until the write ends, so no save slips in between the
+    // comparison and the update; the file's write lock does the same for SQLite.
+    Statement select(m_connection,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3=?%4")
+                         .arg(names.join(QLatin1Char(',')), m_connection.quoted(s.baseTable),
+                              m_connection.quoted(m_fields[s.keyField].column),
+                              m_connection.onServer() ? QStringLiteral(" FOR UPDATE") : QString()),
+                     saveContext());
+    select.bind(1, key);
+    if (!select.step())
+        throw RowConflict(RowConflict::Reason::Deleted);
+    std::vector<Cell> stored(s.baseFields.size(), Cell{});
+    for (size_t i = 0; i < s.baseFields.size(); ++i)
+        select.get().read(s.snapshot, stored[i], int(i));
+    while (select.step()) {
+    }
+    return stored;
 }
 
 std::vector<Cell> Dataset::insertRow(const std::vector<int>& written) {

@@ -155,9 +155,21 @@ public:
     QString text(int row, int field) const;        // as Field::asString
     QString displayText(int row, int field) const; // as Field::displayText
 
-    void edit();   // the current row; with no row, edit() starts an insert like append()
+    void edit(); // the current row; with no row, edit() starts an insert like append()
+    // Edits the current row as edit() does, for an editor other people's sessions may race: its
+    // post stores nothing when another session changed the row since it was read in one of the
+    // given columns (those the editor shows) or in one this edit changed, and throws
+    // RowConflict (Changed) instead; the edit stays. Columns the program writes by itself (the
+    // effort totals) belong in the list only when the user edits them.
+    void editWatching(const QStringList& shownColumns);
     void append(); // a new row at the end, current, in insert state
-    void post();   // stores the row at once; the counter key can be read right after
+    // Stores the row at once; the counter key can be read right after. A row deleted meanwhile
+    // throws RowConflict (Deleted) and the edit stays.
+    void post();
+    // After the user agreed to a conflict: stores the columns this edit changed although another
+    // session changed the row; that session's changes to the other columns stay, and the row
+    // held takes them.
+    void postOverChanges();
     void cancel(); // discards the edit; an appended row is removed
     void deleteRecord();
     // Re-reads the stored values of the rows held, adding or removing none.
@@ -199,8 +211,14 @@ private:
     QString queryText() const;
     QString storedText(int row, int field, bool inFormat, bool& done) const;
     // Write the row being posted; an insert gives back the stored row's values.
+    void postRow(bool overChanges);
     std::vector<Cell> insertRow(const std::vector<int>& written);
-    void updateRow(const std::vector<int>& written);
+    // Writes the changed columns of the row; a watched edit gives back the row as stored before
+    // (in the order of the base fields), else nothing.
+    std::vector<Cell> updateRow(const std::vector<int>& written, bool overChanges);
+    // The stored values of the current row's base fields, read (and on a server locked) inside
+    // the running write; throws RowConflict (Deleted) when the row is gone.
+    std::vector<Cell> storedRow(qint64 key);
     void refreshByKey();
     void refreshByPosition();
 

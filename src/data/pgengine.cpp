@@ -75,12 +75,23 @@ const QHash<QString, QString>& spellings() {
     return names;
 }
 
-QString spelled(const QString& lower) {
-    return spellings().value(lower, lower);
+// A name the server gives back in lower case, in the program's spelling: the schema's, else
+// the statement's own (an alias, a name the server did not find).
+QString spelled(const QString& lower, const QByteArray& statement = {}) {
+    if (const auto known = spellings().constFind(lower); known != spellings().constEnd())
+        return known.value();
+    static const QRegularExpression word(QStringLiteral(R"(\w+)"));
+    for (auto it = word.globalMatch(QString::fromUtf8(statement)); it.hasNext();) {
+        const QString written = it.next().captured();
+        if (written.compare(lower, Qt::CaseInsensitive) == 0)
+            return written;
+    }
+    return lower;
 }
 
 // libpq's and the server's texts are English; the user reads them in German.
-QString germanServerText(const char* state, const QString& message, const QString& column) {
+QString germanServerText(const char* state, const QString& message, const QString& column,
+                         const QByteArray& statement = {}) {
     const QString code = QString::fromLatin1(state ? state : "");
     static const struct {
         QRegularExpression pattern;
@@ -122,9 +133,10 @@ QString germanServerText(const char* state, const QString& message, const QStrin
          "Den Benutzer »%1« gibt es auf dem Server nicht."},
     };
     if (code == QLatin1String("23502"))
-        return QStringLiteral("Das Feld »%1« darf nicht leer sein.").arg(spelled(column));
+        return QStringLiteral("Das Feld »%1« darf nicht leer sein.")
+            .arg(spelled(column, statement));
     if (code == QLatin1String("23505"))
-        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column));
+        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column, statement));
     if (code == QLatin1String("22001"))
         return QStringLiteral("Der Text ist zu lang für das Feld.");
     if (code == QLatin1String("22003"))
@@ -143,7 +155,8 @@ QString germanServerText(const char* state, const QString& message, const QStrin
         if (!match.hasMatch())
             continue;
         const QString text = QString::fromUtf8(entry.text);
-        return match.lastCapturedIndex() >= 1 ? text.arg(spelled(match.captured(1))) : text;
+        return match.lastCapturedIndex() >= 1 ? text.arg(spelled(match.captured(1), statement))
+                                              : text;
     }
     return message;
 }
@@ -272,7 +285,7 @@ public:
             if (name == origin.column.toLower())
                 origin.name = origin.column;
         } else {
-            origin.name = spelled(name);
+            origin.name = spelled(name, m_sql);
         }
         return origin;
     }
@@ -356,12 +369,12 @@ private:
             return m_result;
         if (!m_description) {
             PGconn* conn = m_engine.handle();
-            m_engine.check(PQprepare(conn, "", m_sql.constData(), 0, nullptr), m_context);
+            m_engine.check(PQprepare(conn, "", m_sql.constData(), 0, nullptr), m_context, m_sql);
             m_description = PQdescribePrepared(conn, "");
             if (PQresultStatus(m_description) != PGRES_COMMAND_OK) {
                 pg_result* failed = m_description;
                 m_description = nullptr;
-                m_engine.check(failed, m_context);
+                m_engine.check(failed, m_context, m_sql);
             }
             m_prepared = true;
         }
@@ -387,7 +400,7 @@ private:
         m_description = nullptr;
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            m_engine.check(result, m_context);
+            m_engine.check(result, m_context, m_sql);
         m_result = result;
         m_row = -1;
     }
@@ -455,7 +468,7 @@ void PgEngine::open(bool) {
         const QString reason =
             germanServerText(nullptr, firstLine(PQerrorMessage(conn)), QString());
         PQfinish(conn);
-        throw DataError(
+        throw ServerUnreachable(
             QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2").arg(server, reason),
             DataError::Kind::Fault);
     }
@@ -485,7 +498,7 @@ void PgEngine::setBusyTimeout(int milliseconds) {
         run(QStringLiteral("SET lock_timeout = %1").arg(milliseconds), QString());
 }
 
-void PgEngine::check(pg_result* result, const QString& context) {
+void PgEngine::check(pg_result* result, const QString& context, const QByteArray& statement) {
     const ExecStatusType status = PQresultStatus(result);
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
         PQclear(result);
@@ -497,7 +510,8 @@ void PgEngine::check(pg_result* result, const QString& context) {
     } else {
         text = germanServerText(PQresultErrorField(result, PG_DIAG_SQLSTATE),
                                 firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)));
+                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)),
+                                statement);
         PQclear(result);
     }
     m_lastError = DataError(text);
@@ -513,7 +527,8 @@ DataError PgEngine::error(const QString& context) const {
 }
 
 void PgEngine::run(const QString& sql, const QString& context) {
-    check(PQexec(m_conn, PgDialect::withParametersAndNow(sql).toUtf8().constData()), context);
+    const QByteArray statement = PgDialect::withParametersAndNow(sql).toUtf8();
+    check(PQexec(m_conn, statement.constData()), context, statement);
 }
 
 QString PgEngine::translate(const QString& sql) const {

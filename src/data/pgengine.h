@@ -64,8 +64,9 @@ public:
     const TableInfo* tableOf(unsigned oid) const;
     int columnOf(unsigned oid, int attnum) const;
 
-    // Throws DataError for a failed result (and clears it).
-    void check(pg_result* result, const QString& context);
+    // Throws DataError for a failed result (and clears it); names in the error are spelled as
+    // in the statement.
+    void check(pg_result* result, const QString& context, const QByteArray& statement = {});
 
 private:
     QString m_uri;

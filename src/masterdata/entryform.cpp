@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
+#include "platform/messagedialogs.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -50,6 +51,26 @@ QDate readDate(const QString& text, const QString& message) {
     if (!date)
         throw DataError(message.arg(shownValue(text)));
     return *date;
+}
+
+bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver) {
+    try {
+        data.post();
+        return true;
+    } catch (const RowConflict& conflict) {
+        if (conflict.reason() != RowConflict::Reason::Changed)
+            throw;
+    }
+    const auto answer = MessageDialogs::instance().yesNoQuestion(
+        QStringLiteral("Orbenta"), QStringLiteral("Der Datensatz wurde inzwischen von einem "
+                                                  "anderen Benutzer geändert. Ihre Änderungen "
+                                                  "trotzdem speichern?"));
+    if (answer != MessageDialogs::Answer::Yes)
+        return false;
+    if (beforeStoringOver)
+        beforeStoringOver();
+    data.postOverChanges();
+    return true;
 }
 
 } // namespace EntryForm

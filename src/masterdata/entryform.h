@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Dataset;
@@ -37,5 +38,12 @@ QString dateText(Dataset& data, const QString& column);
 // The date a field's text denotes. A text that is no date stops the operation: DataError with
 // `message`, in which %1 stands for the text (its first 60 characters when it is longer).
 QDate readDate(const QString& text, const QString& message);
+
+// Posts the row an editor edits. Where another user changed it since it was read, asks whether
+// this user's changes are to be stored all the same: Yes stores the columns this user changed,
+// No stores nothing and gives false, so the editor stays open with everything typed. Other
+// errors, a row deleted meanwhile among them, are thrown as they come. beforeStoringOver runs
+// after a Yes, before the row is stored over the other user's change.
+bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver = {});
 
 } // namespace EntryForm

@@ -5,6 +5,7 @@
 #include "lists/datasetrowsmodel.h"
 #include "lists/listgrid.h"
 #include "masterdata/entrydialog.h"
+#include "masterdata/entryform.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 
@@ -106,7 +107,8 @@ public:
                 // Opening a cell and leaving it unchanged is no change of the row.
                 if (text == ds->text(index.row(), m_field))
                     return;
-                ds->edit();
+                // The one column shown is what another user's change could collide with.
+                ds->editWatching({m_fieldName});
             }
             ds->field(m_field).setAsString(text);
         });
@@ -632,8 +634,10 @@ bool TForm11::storePending() {
         ds->cancel();
         return true;
     }
-    // An error leaves the row in editing, as the user left it.
-    return runGuarded([ds] { ds->post(); });
+    // An error, or another user's change the user does not want to overwrite, leaves the row
+    // in editing, as the user left it.
+    bool stored = false;
+    return runGuarded([&] { stored = EntryForm::postAskingOnConflict(*ds); }) && stored;
 }
 
 bool TForm11::editingRow() const {

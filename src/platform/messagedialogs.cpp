@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+
+namespace {
+const char* const ChoiceIndex = "choiceIndex";
+}
 
 MessageDialogs& MessageDialogs::instance() {
     static MessageDialogs dialogs;
@@ -72,8 +77,60 @@ QMessageBox* MessageDialogs::createBox(Kind kind, const QString& title, const QS
         box->setDefaultButton(QMessageBox::Ok);
         box->setEscapeButton(QMessageBox::Cancel);
         break;
+    case Kind::Choice:
+        box->setIcon(QMessageBox::Warning);
+        break;
     }
     return box;
+}
+
+QMessageBox* MessageDialogs::createChoiceBox(const QString& title, const QString& text,
+                                             const QStringList& buttons, QWidget* parent) {
+    QMessageBox* box = createBox(Kind::Choice, title, text, parent);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box->addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole
+                                                                   : QMessageBox::RejectRole);
+        button->setProperty(ChoiceIndex, i);
+        if (i == 0)
+            box->setDefaultButton(button);
+        if (i == buttons.size() - 1)
+            box->setEscapeButton(button);
+    }
+    return box;
+}
+
+int MessageDialogs::choice(const QString& title, const QString& text, const QStringList& buttons) {
+    const int last = int(buttons.size()) - 1;
+    if (m_scripted) {
+        m_shown.append({Kind::Choice, title, text, buttons});
+        if (m_choices.isEmpty()) {
+            ++m_unexpected;
+            return last;
+        }
+        const ScriptedChoice answer = m_choices.takeFirst();
+        if (answer.before)
+            answer.before();
+        const int index = int(buttons.indexOf(answer.button));
+        if (index < 0)
+            ++m_unexpected;
+        return index < 0 ? last : index;
+    }
+
+    QWidget* parent = m_mainWindow;
+    if (parent && !parent->isEnabled())
+        parent = QApplication::activeModalWidget();
+    if (parent && !parent->isEnabled())
+        parent = nullptr;
+    QMessageBox* box = createChoiceBox(title, text, buttons, parent);
+    if (m_mainWindow && parent != m_mainWindow && m_mainWindow->isVisible()) {
+        box->adjustSize();
+        box->move(m_mainWindow->frameGeometry().center() - box->rect().center());
+    }
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    const int chosen = clicked ? clicked->property(ChoiceIndex).toInt() : last;
+    delete box;
+    return chosen < 0 ? last : chosen;
 }
 
 MessageDialogs::Answer MessageDialogs::show(Kind kind, const QString& title, const QString& text,
@@ -81,7 +138,7 @@ MessageDialogs::Answer MessageDialogs::show(Kind kind, const QString& title, con
     const bool question =
         kind == Kind::LookupQuestion || kind == Kind::YesNoQuestion || kind == Kind::Confirmation;
     if (m_scripted) {
-        m_shown.append({kind, title, text});
+        m_shown.append({kind, title, text, {}});
         return question ? nextAnswer(fallback) : Answer::Ok;
     }
 
@@ -126,6 +183,10 @@ void MessageDialogs::setScripted(bool scripted) {
 
 void MessageDialogs::scriptAnswers(const QList<Answer>& answers) {
     m_answers.append(answers);
+}
+
+void MessageDialogs::scriptChoice(const QString& button, std::function<void()> before) {
+    m_choices.append({button, std::move(before)});
 }
 
 void MessageDialogs::clearShown() {

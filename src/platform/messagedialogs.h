@@ -3,7 +3,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QMessageBox;
 
@@ -11,19 +13,20 @@ class QMessageBox;
 // question (Yes, No, Cancel), the yes/no question box, the error box (one OK button) and the
 // plain message box titled "Orbenta". The caller gives title and text for each use; all are
 // centred over the main window and speak German. The confirmation (OK, Cancel) is titled
-// "Orbenta" as well.
+// "Orbenta" as well. A choice offers buttons with captions of the caller's own.
 //
 // Tests switch the component to scripted mode: nothing is shown, every dialog is recorded,
 // and the questions take their answers from a queue filled beforehand.
 class MessageDialogs {
 public:
     enum class Answer { Yes, No, Cancel, Ok };
-    enum class Kind { LookupQuestion, YesNoQuestion, Error, Message, Confirmation };
+    enum class Kind { LookupQuestion, YesNoQuestion, Error, Message, Confirmation, Choice };
 
     struct Shown {
         Kind kind;
         QString title;
         QString text;
+        QStringList buttons; // a choice's captions
     };
 
     static MessageDialogs& instance();
@@ -40,6 +43,12 @@ public:
     // A confirmation with OK and Cancel under the application title; Ok or Cancel.
     Answer confirmation(const QString& text);
 
+    // A warning with the given buttons, the first the default, the last the one Escape
+    // presses; the index of the button pressed.
+    int choice(const QString& title, const QString& text, const QStringList& buttons);
+    static QMessageBox* createChoiceBox(const QString& title, const QString& text,
+                                        const QStringList& buttons, QWidget* parent);
+
     // The box a dialog of the given kind shows (icon, German standard buttons, title), not yet
     // shown; the caller owns it. Lets tests look at the real box without blocking on it.
     static QMessageBox* createBox(Kind kind, const QString& title, const QString& text,
@@ -51,13 +60,20 @@ public:
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
     void scriptAnswers(const QList<Answer>& answers);
+    // The button the next choice is answered with, by caption; `before` runs first, as what
+    // the person does while the box stands. A choice without a scripted answer is counted in
+    // unexpectedQuestions() and answered with its last button.
+    void scriptChoice(const QString& button, std::function<void()> before = {});
     int pendingAnswers() const { return m_answers.size(); }
     const QList<Shown>& shown() const { return m_shown; }
     int unexpectedQuestions() const { return m_unexpected; }
     // Forgets the shown dialogs and the count of unexpected questions.
     void clearShown();
     // Drops answers not used yet.
-    void clearAnswers() { m_answers.clear(); }
+    void clearAnswers() {
+        m_answers.clear();
+        m_choices.clear();
+    }
 
 private:
     MessageDialogs() = default;
@@ -67,6 +83,11 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_scripted = false;
     QList<Answer> m_answers;
+    struct ScriptedChoice {
+        QString button;
+        std::function<void()> before;
+    };
+    QList<ScriptedChoice> m_choices;
     QList<Shown> m_shown;
     int m_unexpected = 0;
 };

@@ -69,8 +69,10 @@ void ProjectDeletion::run() {
     if (!moveToCurrent(nr))
         return;
 
-    const QString folder = ProjectFolder::path(p.databaseFolder(), number, nr);
-    const std::optional<QString> sharer = otherProjectUsing(nr, ProjectFolder::name(number, nr));
+    const std::optional<QString> root = p.documentsRoot ? p.documentsRoot() : std::nullopt;
+    const QString folder = root ? ProjectFolder::path(*root, number, nr) : QString();
+    const std::optional<QString> sharer =
+        root ? otherProjectUsing(nr, ProjectFolder::name(number, nr)) : std::nullopt;
     if (sharer)
         MessageDialogs::instance().message(
             QStringLiteral("Der Dokumentenordner »%1« gehört auch zum Projekt »%2«. Er wird "
@@ -84,7 +86,7 @@ void ProjectDeletion::run() {
 
     QString aside;
     try {
-        if (!sharer && standsThere(folder)) {
+        if (root && !sharer && standsThere(folder)) {
             window.setStep(QStringLiteral("Lösche Dateien..."));
             aside = moveAside(folder, nr);
         }

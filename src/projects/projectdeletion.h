@@ -19,8 +19,9 @@ public:
     struct Parts {
         Tdm* dm = nullptr;
         TPRDelete* window = nullptr;
-        // The database folder, empty or ending in "/".
-        std::function<QString()> databaseFolder;
+        // The folder holding the projects' documents folders (ProjectFolder::documentsRoot);
+        // without one the project goes without touching the disk.
+        std::function<std::optional<QString>()> documentsRoot;
         // Before the files go: the files page lets go of the project's folder.
         std::function<void()> releaseFiles;
         // Re-runs the project list (after a write that failed once the list had dropped the row).

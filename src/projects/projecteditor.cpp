@@ -195,7 +195,15 @@ void TForm3::newProject() {
 
 void TForm3::editProject() {
     Dataset& projects = m_dm.Projekte;
-    projects.edit();
+    // The total is written by the program whenever a time entry is saved: another user's entry
+    // is no conflict with this user's edit, unless this user changed the total as well.
+    projects.editWatching(
+        {QStringLiteral("Pojektnummer"), QStringLiteral("Bezeichnung"), QStringLiteral("Typ"),
+         QStringLiteral("Auftraggeber"), QStringLiteral("KatBez"), QStringLiteral("PrioBez"),
+         QStringLiteral("Status"), QStringLiteral("Verantw"), QStringLiteral("Beschreibung"),
+         QStringLiteral("Von"), QStringLiteral("Bis"), QStringLiteral("Budget"),
+         QStringLiteral("benBudget"), QStringLiteral("Gesamtkm"), QStringLiteral("ErledigtP"),
+         QStringLiteral("Erledigt"), QStringLiteral("Pauschalpreis")});
     Zeitvon->setText(EntryForm::dateText(projects, QStringLiteral("Von")));
     ZeitBis->setText(EntryForm::dateText(projects, QStringLiteral("Bis")));
     PRErledigt->setText(EntryForm::dateText(projects, QStringLiteral("Erledigt")));
@@ -215,15 +223,17 @@ void TForm3::FormShow() {
 
 void TForm3::save() {
     Dataset& projects = m_dm.Projekte;
-    // A date that cannot be read or a value the engine refuses keeps the editor open in its
-    // state, so the user can correct it or cancel.
-    const bool posted = runGuarded([&] {
+    // A date that cannot be read, a value the engine refuses, a row deleted meanwhile or another
+    // user's change the user does not want to overwrite keep the editor open in its state, so
+    // the user can correct it, copy the texts or cancel.
+    bool posted = false;
+    const bool ran = runGuarded([&] {
         storeDate(projects, QStringLiteral("Von"), Zeitvon->text());
         storeDate(projects, QStringLiteral("Bis"), ZeitBis->text());
         storeDate(projects, QStringLiteral("Erledigt"), PRErledigt->text());
-        projects.post();
+        posted = EntryForm::postAskingOnConflict(projects);
     });
-    if (!posted) {
+    if (!ran || !posted) {
         stayAfterError();
         return;
     }

@@ -153,9 +153,9 @@ private:
 
 } // namespace
 
-ProjectFilesPage::ProjectFilesPage(Tdm& dm, std::function<QString()> databaseFolder,
+ProjectFilesPage::ProjectFilesPage(Tdm& dm, std::function<std::optional<QString>()> documentsRoot,
                                    QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_databaseFolder(std::move(databaseFolder)),
+    : QWidget(parent), m_dm(dm), m_documentsRoot(std::move(documentsRoot)),
       m_moveToTrash([](const QString& path) { return QFile::moveToTrash(path); }) {
     setObjectName(QStringLiteral("PN_Files"));
     auto* layout = new QVBoxLayout(this);
@@ -171,6 +171,11 @@ ProjectFilesPage::ProjectFilesPage(Tdm& dm, std::function<QString()> databaseFol
     m_area->setHandleWidth(8);
     m_area->setChildrenCollapsible(false);
     layout->addWidget(m_area, 1);
+    m_noRoot = new QLabel(ProjectFolder::noDocumentsRootText(), this);
+    m_noRoot->setObjectName(QStringLiteral("noDocumentsRoot"));
+    m_noRoot->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_noRoot->hide();
+    layout->addWidget(m_noRoot, 1);
 
     m_treeModel = newFileModel(QDir::AllDirs | QDir::NoDotAndDotDot, this);
     m_treeFilter = new DocumentTreeFilter(this);
@@ -277,8 +282,14 @@ void ProjectFilesPage::rootAtCurrentProject() {
         release();
         return;
     }
+    const std::optional<QString> documentsRoot = m_documentsRoot();
+    if (!documentsRoot) {
+        release();
+        m_noRoot->show();
+        return;
+    }
     // A project's folder comes into being when it is first needed, not with the project.
-    rootAt(ProjectFolder::create(m_databaseFolder(),
+    rootAt(ProjectFolder::create(*documentsRoot,
                                  projects.fieldByName(QStringLiteral("Pojektnummer")).asString(),
                                  projects.fieldByName(QStringLiteral("Nr")).asInteger()));
 }
@@ -296,6 +307,7 @@ void ProjectFilesPage::rootAt(const QString& folder) {
     m_tree->expand(top);
     m_tree->setCurrentIndex(top);
     showFolder(folder);
+    m_noRoot->hide();
     m_area->show();
 }
 
@@ -432,6 +444,10 @@ void ProjectFilesPage::Dateihinzufgen1Click() {
     if (!projects.active() || projects.recNo() < 0)
         return;
     rootAtCurrentProject();
+    if (m_root.isEmpty()) {
+        MessageDialogs::instance().message(ProjectFolder::noDocumentsRootText());
+        return;
+    }
     addFiles();
 }
 

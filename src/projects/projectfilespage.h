@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class DocumentListModel;
 class DocumentTreeFilter;
@@ -33,9 +34,10 @@ class Tdm;
 class ProjectFilesPage : public QWidget, public Page {
     Q_OBJECT
 public:
-    // The open project is the current row of Projekte; the database folder is the main
-    // window's, empty or ending in "/".
-    ProjectFilesPage(Tdm& dm, std::function<QString()> databaseFolder, QWidget* parent = nullptr);
+    // The open project is the current row of Projekte; the documents root holds the projects'
+    // folders (ProjectFolder::documentsRoot). Without one the page says so and shows nothing.
+    ProjectFilesPage(Tdm& dm, std::function<std::optional<QString>()> documentsRoot,
+                     QWidget* parent = nullptr);
     ~ProjectFilesPage() override;
 
     // Entering the page: roots the tree at the open project's documents folder and applies the
@@ -108,11 +110,12 @@ private:
     void applyWidths();
 
     Tdm& m_dm;
-    std::function<QString()> m_databaseFolder;
+    std::function<std::optional<QString>()> m_documentsRoot;
     std::function<bool(const QString&)> m_moveToTrash;
     QPointer<TForm4> m_newFolder;
 
     QSplitter* m_area = nullptr;
+    QLabel* m_noRoot = nullptr; // shown while there is no documents root
     QTreeView* m_tree = nullptr;
     QTreeView* m_list = nullptr;
     QMenu* m_listMenu = nullptr;

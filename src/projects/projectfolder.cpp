@@ -1,5 +1,6 @@
 #include "projects/projectfolder.h"
 
+#include "data/connection.h"
 #include "platform/orbentaerror.h"
 
 #include <QDir>
@@ -65,6 +66,21 @@ void checkInside(const QString& folder, const QString& databaseFolder) {
 } // namespace
 
 namespace ProjectFolder {
+
+std::optional<QString> documentsRoot(const QString& dbPath, const QString& docPath) {
+    if (!Connection::isServerUri(dbPath))
+        return dbPath;
+    if (docPath.trimmed().isEmpty())
+        return std::nullopt;
+    QString root = docPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root;
+}
+
+QString noDocumentsRootText() {
+    return QStringLiteral("Für die Serverdatenbank ist kein Dokumentenordner festgelegt.");
+}
 
 QString name(const QString& projektnummer, int nr) {
     if (projektnummer.isEmpty())

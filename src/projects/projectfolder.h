@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Where a project keeps its documents: the database folder followed by the project's number
 // text, or by its key when that text is empty. The number is whatever the user typed, so it is
@@ -11,6 +12,13 @@
 // "%2F", "%5C", "%00"): "../escape-up" gives "%..%2Fescape-up", "/etc" gives "%%2Fetc". An
 // ordinary number never starts with "%", so no two numbers share a folder by this mapping.
 namespace ProjectFolder {
+
+// The folder that holds the projects' documents folders: the database folder for a database
+// file (dbPath a folder), docPath for a database on a server (dbPath a URI). Nothing when a
+// server database has no docPath: then no documents folder is created or removed anywhere.
+std::optional<QString> documentsRoot(const QString& dbPath, const QString& docPath);
+// What stands where documents would be shown while there is no documents root.
+QString noDocumentsRootText();
 
 // The name of the documents folder, without any path.
 QString name(const QString& projektnummer, int nr);

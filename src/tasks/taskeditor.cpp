@@ -252,7 +252,13 @@ void TForm5::editTask(const TaskProject& project) {
     // With no row an edit would start a new task of no project, which no list would show.
     if (!tasks.active() || tasks.isEmpty())
         return;
-    tasks.edit();
+    // The total (AGesamtZeit) is the program's, written with every time entry; it is shown in
+    // no field here and is no conflict.
+    tasks.editWatching({QStringLiteral("ABezeichnung"), QStringLiteral("APrioBez"),
+                        QStringLiteral("ADelegiert"), QStringLiteral("AVermerk"),
+                        QStringLiteral("AErledigtP"), QStringLiteral("ABeschreibung"),
+                        QStringLiteral("AVon"), QStringLiteral("ABis"), QStringLiteral("AWV"),
+                        QStringLiteral("AErledigt")});
     try {
         AerledigtP->reload();
         AVon->setText(EntryForm::dateText(tasks, QStringLiteral("AVon")));
@@ -313,8 +319,10 @@ void TForm5::save() {
     Dataset& tasks = m_dm.Aufgaben;
     bool posted = false;
     bool changed = false;
-    // A date that cannot be read or a row the engine refuses keeps the editor open with the
-    // row pending, so the user can correct it or cancel.
+    bool keptOverConflict = false;
+    // A date that cannot be read, a row the engine refuses or deleted meanwhile, or another
+    // user's change the user does not want to overwrite keeps the editor open with the row
+    // pending, so the user can correct it, copy the texts or cancel.
     const bool ran = runGuarded([&] {
         if (!storePeriodDate(AVon, QStringLiteral("AVon"), true))
             return;
@@ -323,11 +331,11 @@ void TForm5::save() {
         storeDate(tasks, QStringLiteral("AErledigt"), AErledigt->text());
         storeDate(tasks, QStringLiteral("AWV"), AWV->text());
         changed = m_percentageChanged;
-        tasks.post();
-        posted = true;
+        posted = EntryForm::postAskingOnConflict(tasks);
+        keptOverConflict = !posted;
     });
     if (!posted) {
-        if (!ran)
+        if (!ran || keptOverConflict)
             stayAfterError();
         return;
     }

@@ -207,7 +207,13 @@ void TForm6::editEntry() {
             : QStringList{openTasksOf(times.fieldByName(QStringLiteral("PRID")).asInteger())});
     m_removedTask = 0;
     m_periodUnjudged = false;
-    times.edit();
+    // The effort (Aufwand) is shown and computed here from the period, so every column an entry
+    // has is this editor's: another user's change to any of them is a conflict.
+    times.editWatching({QStringLiteral("Bezeichnung"), QStringLiteral("AID"),
+                        QStringLiteral("ABezeichnung"), QStringLiteral("Bearbeiter"),
+                        QStringLiteral("Beschreibung"), QStringLiteral("VonDatum"),
+                        QStringLiteral("VonUhrzeit"), QStringLiteral("BisDatum"),
+                        QStringLiteral("BisUhrzeit"), QStringLiteral("Aufwand")});
     Field task = times.fieldByName(QStringLiteral("AID"));
     m_openedTask = task.isNull() ? 0 : task.asInteger();
     if (m_dm.Projekte.active() && m_dm.Projekte.recNo() >= 0)
@@ -218,6 +224,14 @@ void TForm6::editEntry() {
     // Shown now, a task outside the choice can be named.
     DBLookupComboBox1->reload();
     DBLUEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+int TForm6::storedTaskOf(int entry) {
+    Dataset stored(m_dm.ADOConnection1, QStringLiteral("GespeicherteAufgabe"));
+    stored.setSql(QStringLiteral("Select AID from PRZeiten where ID=") + QString::number(entry));
+    stored.open();
+    Field task = stored.fieldByName(QStringLiteral("AID"));
+    return stored.isEmpty() || task.isNull() ? 0 : task.asInteger();
 }
 
 // The choice has a dataset of its own: the task list behind the editor keeps its rows.
@@ -443,8 +457,17 @@ bool TForm6::storeEntry() {
         taskTitle.setAsString(task.title);
 
     const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
-    times.post();
-    m_totals.update({anr, m_removedTask, m_openedTask}, project);
+    QList<int> concerned{anr, m_removedTask, m_openedTask};
+    const bool stored = EntryForm::postAskingOnConflict(times, [&] {
+        // Stored over another user's change: the task that user gave the entry needs its total
+        // too.
+        concerned << storedTaskOf(times.fieldByName(QStringLiteral("ID")).asInteger());
+    });
+    if (!stored) {
+        stayAfterError();
+        return false;
+    }
+    m_totals.update(concerned, project);
     return true;
 }
 

@@ -75,6 +75,8 @@ private:
     // Asks when the date lies outside the limit; false when the user keeps the dialog open.
     bool periodAccepted(const QString& title, const QString& firstLine, PeriodDateField* field);
     bool storeEntry();
+    // The task an entry is stored under now; 0 for none.
+    int storedTaskOf(int entry);
 
     Tdm& m_dm;
     EffortTotals m_totals;

@@ -60,9 +60,9 @@ void addTime(Dataset& t, int project, const QString& title) {
 } // namespace
 
 FixtureKeys writeFixture(TestEnvironment& env) {
-    const QString folder = env.createDatabase();
+    env.createDatabase();
     Tdm fill(env.rootFolder() + QStringLiteral("/"));
-    fill.ADOConnection1.setConnectionString(Tdm::connectionStringFor(folder));
+    fill.ADOConnection1.setConnectionString(env.connectionString());
     fill.ADOConnection1.open();
 
     FixtureKeys keys;
@@ -92,10 +92,10 @@ FixtureKeys writeFixture(TestEnvironment& env) {
     return keys;
 }
 
-void addRowElsewhere(const QString& databaseFolder, const QString& table, const QString& column,
+void addRowElsewhere(const QString& dbPath, const QString& table, const QString& column,
                      const QString& text, const QString& keyColumn, int key) {
     Connection connection;
-    connection.setConnectionString(Tdm::connectionStringFor(databaseFolder));
+    connection.setConnectionString(Tdm::connectionStringFor(dbPath));
     connection.open();
     Dataset data(connection, QStringLiteral("elsewhere"));
     data.setSql(QStringLiteral("Select * From ") + table);
@@ -107,9 +107,16 @@ void addRowElsewhere(const QString& databaseFolder, const QString& table, const 
     data.post();
 }
 
-void storeDbPath(const QString& folder) {
+void storeDbPath(const QString& dbPath) {
     SettingsStore machine(SettingsStore::Scope::Machine);
-    machine.writeString(OrbentaKey, QStringLiteral("DBPath"), folder);
+    machine.writeString(OrbentaKey, QStringLiteral("DBPath"), dbPath);
+}
+
+void storeDatabase(const TestEnvironment& env) {
+    storeDbPath(env.dbPath());
+    if (env.dbPath() != env.databaseFolder())
+        SettingsStore(SettingsStore::Scope::Machine)
+            .writeString(OrbentaKey, QStringLiteral("DocPath"), env.databaseFolder());
 }
 
 QAction* menuEntry(const QMenu* menu, const QString& caption) {
@@ -121,7 +128,7 @@ QAction* menuEntry(const QMenu* menu, const QString& caption) {
 }
 
 bool StartedProgram::launch() {
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     program = std::make_unique<RunningProgram>(env);
     return program->show() && QTest::qWaitForWindowActive(&window());
 }

@@ -28,8 +28,9 @@ struct FixtureKeys {
 // Writes the fixture into a fresh database in the environment's database folder, through the
 // datasets as the program writes them.
 FixtureKeys writeFixture(TestEnvironment& env);
-// The same data module's datasets on another connection: rows another session adds.
-void addRowElsewhere(const QString& databaseFolder, const QString& table, const QString& column,
+// The same data module's datasets on another connection: rows another session adds. dbPath
+// is what DBPath holds (TestEnvironment::dbPath).
+void addRowElsewhere(const QString& dbPath, const QString& table, const QString& column,
                      const QString& text, const QString& keyColumn = QString(), int key = 0);
 
 // The program as main() puts it together, with the program folder inside the environment.
@@ -74,8 +75,11 @@ class QMenu;
 // The menu's entry of that caption; nullptr when it has none.
 QAction* menuEntry(const QMenu* menu, const QString& caption);
 
-// The database folder as the machine scope's DBPath.
-void storeDbPath(const QString& folder);
+// The database folder or a server's URI as the machine scope's DBPath.
+void storeDbPath(const QString& dbPath);
+// The environment's database as DBPath; on a server the database folder serves as DocPath, so
+// the documents folders lie where they lie beside a database file.
+void storeDatabase(const TestEnvironment& env);
 
 // The program as a user starts it on the environment's database folder. Tests write their rows
 // first, then launch.
@@ -84,7 +88,7 @@ struct StartedProgram {
     FixtureKeys keys;
     std::unique_ptr<RunningProgram> program;
 
-    // Stores the folder as DBPath, shows the window and waits until it is the active one.
+    // Stores the database (storeDatabase), shows the window and waits until it is the active one.
     bool launch();
     TTMSForm1& window() { return program->window(); }
     Tdm& dm() { return program->dm(); }

@@ -14,6 +14,7 @@
 #include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
 #include "tasks/tasklist.h"
+#include "testserver.h"
 #include "timerec/timelist.h"
 
 #include <QDialog>
@@ -286,7 +287,7 @@ void NavigationTest::refreshKey() {
     QVERIFY(s.start());
     if (page != 0)
         s.nav().openAt(page);
-    const QString folder = s.env.databaseFolder();
+    const QString folder = s.env.dbPath();
     addRowElsewhere(folder, QStringLiteral("Projects"), QStringLiteral("Bezeichnung"),
                     QStringLiteral("Neu"), QStringLiteral("Archiv"), 0);
     addRowElsewhere(folder, QStringLiteral("Aufgaben"), QStringLiteral("ABezeichnung"),
@@ -635,11 +636,13 @@ void NavigationTest::detailsShowTheCurrentProject() {
 // A file that an older version wrote, its amounts counted in ten-thousandths, shows the same
 // amounts in the list and on the details page.
 void NavigationTest::amountsOfAnOlderFileShowAsBefore() {
+    if (TestServer::enabled())
+        QSKIP("a database file's case");
     Started s;
     s.keys = writeFixture(s.env);
     {
         Connection older;
-        older.setConnectionString(Tdm::connectionStringFor(s.env.databaseFolder()));
+        older.setConnectionString(s.env.connectionString());
         older.open();
         for (const char* column : {"Budget", "benBudget", "Pauschalpreis"})
             older.execute(
@@ -783,7 +786,7 @@ void NavigationTest::pagesFitTheDefaultSize() {
 void NavigationTest::openingWithAnEmptyList() {
     TestEnvironment env;
     env.createDatabase();
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     RunningProgram program(env);
     QVERIFY(program.show());
     QCOMPARE(program.dm().Projekte.recordCount(), 0);

@@ -1,20 +1,39 @@
 #include "app/mainwindow.h"
+#include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "backup/backupdialog.h"
+#include "backup/backupservice.h"
+#include "backup/backupsettings.h"
 #include "data/dataset.h"
+#include "data/pgengine.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
 #include "lists/listgrid.h"
 #include "projects/projecteditor.h"
+#include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
 
 using Kind = MessageDialogs::Kind;
+
+Q_DECLARE_METATYPE(QList<std::optional<QString>>)
+
+// Cases of one engine only; the other run of this program skips them.
+#define FILE_ONLY()                                                                                \
+    if (TestServer::enabled())                                                                     \
+    QSKIP("a database file's case")
+#define SERVER_ONLY()                                                                              \
+    if (!TestServer::enabled())                                                                    \
+    QSKIP("a server's case")
 
 namespace {
 
@@ -60,6 +79,14 @@ private slots:
     void missingDatabaseCancelled();
     void missingDatabasePicked();
     void connectionError();
+    void newerDatabaseRefused();
+    void serverAway_data();
+    void serverAway();
+    void password_data();
+    void password();
+    void documentsOnServer_data();
+    void documentsOnServer();
+    void backupOnServer();
     void options_data();
     void options();
     void minimumHeightAfterFirstShowing();
@@ -106,7 +133,7 @@ void StartupTest::geometryFromSettings() {
     QFETCH(int, wvHeight);
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     SettingsStore user(SettingsStore::Scope::User);
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
@@ -140,7 +167,7 @@ void StartupTest::geometryFromSettings() {
 void StartupTest::geometryRoundTrip() {
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     storeGeometry(100, 80, 900, 700);
     for (int run = 0; run < 2; ++run) {
         RunningProgram program(env);
@@ -158,7 +185,7 @@ void StartupTest::geometryRoundTrip() {
 void StartupTest::closingMaximisedKeepsNormalGeometry() {
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     storeGeometry(100, 80, 900, 700);
     SettingsStore(SettingsStore::Scope::User)
         .writeInteger(OrbentaKey, QStringLiteral("WVHeight"), 180);
@@ -193,6 +220,7 @@ void StartupTest::databaseFolder_data() {
 }
 
 void StartupTest::databaseFolder() {
+    FILE_ONLY();
     QFETCH(bool, trailingSlash);
     TestEnvironment env;
     writeFixture(env);
@@ -212,6 +240,7 @@ void StartupTest::databaseFolder() {
 }
 
 void StartupTest::emptyDbPathUsesCurrentFolder() {
+    FILE_ONLY();
     TestEnvironment env;
     writeFixture(env);
     const QString previous = QDir::currentPath();
@@ -256,6 +285,7 @@ void StartupTest::missingDatabaseCancelled() {
 }
 
 void StartupTest::missingDatabasePicked() {
+    FILE_ONLY();
     TestEnvironment env;
     writeFixture(env);
     storeDbPath(env.rootFolder() + QStringLiteral("/leer/"));
@@ -300,6 +330,249 @@ void StartupTest::connectionError() {
         QVERIFY(!bar->isTabVisible(page));
 }
 
+// A database made by a newer version of the program is not touched: the engine's text, and
+// the window stays without data, on a file as on a server.
+void StartupTest::newerDatabaseRefused() {
+    TestEnvironment env;
+    writeFixture(env);
+    {
+        Connection connection;
+        connection.setConnectionString(env.connectionString());
+        connection.open();
+        connection.execute(TestServer::enabled()
+                               ? QStringLiteral("UPDATE orbenta_schema SET version = version + 1")
+                               : QStringLiteral("PRAGMA user_version=99"));
+    }
+    storeDatabase(env);
+    const QString name =
+        TestServer::enabled() ? PgEngine::displayNameOf(env.dbPath()) : env.databaseFile();
+
+    RunningProgram program(env);
+    QVERIFY(program.show());
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    QCOMPARE(env.dialogs().shown().first().kind, Kind::Message);
+    QCOMPARE(env.dialogs().shown().first().title, QStringLiteral("Orbenta"));
+    QCOMPARE(env.dialogs().shown().first().text,
+             QStringLiteral("Die Datenbank »%1« stammt von einer neueren Orbenta-Version und kann "
+                            "mit dieser Version nicht geöffnet werden.")
+                 .arg(name));
+    QVERIFY(program.window().isVisible());
+    QVERIFY(!program.dm().ADOConnection1.connected());
+    QVERIFY(!program.dm().Projekte.active());
+}
+
+void StartupTest::serverAway_data() {
+    QTest::addColumn<bool>("retry");
+    QTest::addColumn<QString>("uriTail"); // added to the database's URI
+    QTest::newRow("tried again once it is back") << true << QString();
+    QTest::newRow("ended, password in the URI") << false << QStringLiteral("&password=Geheim7");
+}
+
+// A server that is away at the start is named with its reason; the user tries again or ends.
+void StartupTest::serverAway() {
+    SERVER_ONLY();
+    QFETCH(bool, retry);
+    QFETCH(QString, uriTail);
+    TestEnvironment env;
+    writeFixture(env);
+    storeDbPath(env.dbPath() + uriTail);
+    TestServer::stop();
+    if (retry) {
+        env.dialogs().scriptChoice(QStringLiteral("Erneut versuchen"));
+        env.dialogs().scriptChoice(QStringLiteral("Erneut versuchen"), [] { TestServer::start(); });
+    } else {
+        env.dialogs().scriptChoice(QStringLiteral("Beenden"));
+    }
+
+    RunningProgram program(env);
+    program.window().show();
+    TestServer::start();
+    const QList<MessageDialogs::Shown> shown = env.dialogs().shown();
+    QCOMPARE(shown.size(), retry ? 2 : 1);
+    for (const MessageDialogs::Shown& box : shown) {
+        QVERIFY2(box.kind == Kind::Choice, qPrintable(box.text));
+        QCOMPARE(box.title, QStringLiteral("Datenbankserver nicht erreichbar"));
+        QCOMPARE(box.text, QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: Der "
+                                          "Server läuft nicht.")
+                               .arg(PgEngine::displayNameOf(env.dbPath())));
+        QCOMPARE(box.buttons,
+                 (QStringList{QStringLiteral("Erneut versuchen"), QStringLiteral("Beenden")}));
+    }
+    QCOMPARE(env.dialogs().unexpectedQuestions(), 0);
+    if (retry) {
+        QVERIFY(QTest::qWaitForWindowExposed(&program.window()));
+        QVERIFY(program.dm().ADOConnection1.connected());
+        QCOMPARE(program.dm().Projekte.recordCount(), 2);
+        return;
+    }
+    // Ended through the closing steps: the window goes, its geometry is stored, nothing more.
+    QTRY_VERIFY(!program.window().isVisible());
+    QVERIFY(!program.dm().ADOConnection1.connected());
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    QCOMPARE(stored("width"), 848);
+}
+
+void StartupTest::password_data() {
+    QTest::addColumn<QList<std::optional<QString>>>("typed");
+    QTest::addColumn<QStringList>("choices"); // the answers to the server's message
+    QTest::addColumn<QString>("reason");      // the message's reason, if one is shown
+    QTest::addColumn<bool>("opened");
+    const QString password = QStringLiteral("Geheim 1");
+    QTest::newRow("right at once")
+        << QList<std::optional<QString>>{password} << QStringList() << QString() << true;
+    QTest::newRow("wrong, then right")
+        << QList<std::optional<QString>>{QStringLiteral("falsch"), password}
+        << QStringList{QStringLiteral("Erneut versuchen")}
+        << QStringLiteral("Das Kennwort oder der Benutzername ist falsch.") << true;
+    QTest::newRow("cancelled") << QList<std::optional<QString>>{std::nullopt}
+                               << QStringList{QStringLiteral("Beenden")}
+                               << QStringLiteral("Der Server verlangt ein Kennwort.") << false;
+}
+
+// A server that wants a password gets it from the user, asked once per start and kept nowhere.
+void StartupTest::password() {
+    SERVER_ONLY();
+    QFETCH(QList<std::optional<QString>>, typed);
+    QFETCH(QStringList, choices);
+    QFETCH(QString, reason);
+    QFETCH(bool, opened);
+    TestEnvironment env;
+    const QString uri = TestServer::newDatabaseWithPassword(QStringLiteral("Geheim 1"));
+    storeDbPath(uri);
+    env.passwordDialog().scriptAnswers(typed);
+    for (const QString& choice : choices)
+        env.dialogs().scriptChoice(choice);
+
+    RunningProgram program(env);
+    program.window().show();
+    const QString server = PgEngine::displayNameOf(uri);
+    QCOMPARE(env.passwordDialog().requests().size(), typed.size());
+    for (const PasswordDialog::Request& request : env.passwordDialog().requests()) {
+        QCOMPARE(request.title, QStringLiteral("Anmeldung am Datenbankserver"));
+        QCOMPARE(request.label, QStringLiteral("Kennwort für %1:").arg(server));
+    }
+    QCOMPARE(env.dialogs().shown().size(), choices.size());
+    if (!reason.isEmpty())
+        QCOMPARE(env.dialogs().shown().first().text,
+                 QStringLiteral("Der Datenbankserver »%1« ist nicht erreichbar: %2")
+                     .arg(server, reason));
+    QCOMPARE(program.dm().ADOConnection1.connected(), opened);
+    if (!opened) {
+        QTRY_VERIFY(!program.window().isVisible());
+        return;
+    }
+    QCOMPARE(program.dm().Projekte.recordCount(), 0);
+    // Another connection of the same run is not asked again.
+    Connection other;
+    other.setConnectionString(uri);
+    other.open();
+    QCOMPARE(env.passwordDialog().requests().size(), typed.size());
+    // Nothing of it is stored.
+    for (const QString& file : {env.machineSettingsFile(), env.userSettingsFile()}) {
+        QFile settings(file);
+        if (settings.open(QIODevice::ReadOnly))
+            QVERIFY(!settings.readAll().contains("Geheim"));
+    }
+}
+
+void StartupTest::documentsOnServer_data() {
+    QTest::addColumn<bool>("withDocPath");
+    QTest::newRow("DocPath set") << true;
+    QTest::newRow("no DocPath") << false;
+}
+
+// On a server the projects' documents folders lie in DocPath; without it nothing is created or
+// removed on any disk, and the files page says why.
+void StartupTest::documentsOnServer() {
+    SERVER_ONLY();
+    QFETCH(bool, withDocPath);
+    StartedProgram s;
+    s.keys = writeFixture(s.env);
+    const QString docs = s.env.rootFolder() + QStringLiteral("/Dokumente");
+    storeDbPath(s.env.dbPath());
+    if (withDocPath)
+        SettingsStore(SettingsStore::Scope::Machine)
+            .writeString(OrbentaKey, QStringLiteral("DocPath"), docs);
+    s.program = std::make_unique<RunningProgram>(s.env);
+    QVERIFY(s.program->show());
+    const QString web = docs + QStringLiteral("/P-100");
+    // The database folder, where a file's documents would lie, gets nothing either way.
+    const auto databaseFolderEntries = [&] {
+        return QDir(s.env.databaseFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+
+    s.window().navigation()->openAt(4);
+    ProjectFilesPage* files = s.window().filesPage();
+    auto* note = files->findChild<QLabel*>(QStringLiteral("noDocumentsRoot"));
+    QVERIFY(note);
+    QCOMPARE(note->isVisible(), !withDocPath);
+    QCOMPARE(note->text(),
+             QStringLiteral("Für die Serverdatenbank ist kein Dokumentenordner festgelegt."));
+    QCOMPARE(files->rootFolder(), withDocPath ? web : QString());
+    QCOMPARE(QFileInfo(web).isDir(), withDocPath);
+    QVERIFY(databaseFolderEntries().isEmpty());
+    QVERIFY(s.env.dialogs().shown().isEmpty());
+
+    // "Datei hinzufügen" of the lists: without a folder for the files the user hears why.
+    s.env.fileDialogs().scriptFileLists({QStringList()});
+    files->Dateihinzufgen1Click();
+    QCOMPARE(s.env.fileDialogs().requests().size(), withDocPath ? 1 : 0);
+    if (!withDocPath) {
+        QCOMPARE(s.env.dialogs().shown().size(), 1);
+        QCOMPARE(s.env.dialogs().shown().first().text, note->text());
+        s.env.dialogs().clearShown();
+    }
+    QVERIFY(databaseFolderEntries().isEmpty());
+
+    // Deleting the project takes its folder in DocPath, and nothing anywhere without one.
+    if (!withDocPath) {
+        QVERIFY(QDir().mkpath(web));
+        QVERIFY(QFile(web + QStringLiteral("/bleibt.txt")).open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile(web + QStringLiteral("/geht.txt")).open(QIODevice::WriteOnly));
+    }
+    s.env.dialogs().scriptAnswers({MessageDialogs::Answer::Yes});
+    s.window().BTN_PRDelClick();
+    QCOMPARE(s.env.dialogs().unexpectedQuestions(), 0);
+    QCOMPARE(s.dm().Projekte.recordCount(), 1);
+    QCOMPARE(QFileInfo::exists(web + QStringLiteral("/bleibt.txt")), !withDocPath);
+    QCOMPARE(QFileInfo::exists(web), !withDocPath);
+    QVERIFY(databaseFolderEntries().isEmpty());
+}
+
+// The server's own backup applies: the dialog says so, offers neither copy nor restore, and no
+// automatic copy is made.
+void StartupTest::backupOnServer() {
+    SERVER_ONLY();
+    TestEnvironment env;
+    writeFixture(env);
+    storeDatabase(env);
+    RunningProgram program(env);
+    BackupService* service = program.window().backupService();
+    BackupSettings settings = service->settings();
+    settings.automatic = true;
+    settings.folder = env.rootFolder() + QStringLiteral("/Sicherungen");
+    service->setSettings(settings);
+    QVERIFY(program.show());
+    QCoreApplication::processEvents();
+    QVERIFY(!service->busy());
+    QVERIFY(!QFileInfo::exists(settings.folder));
+
+    program.window().AdvToolBarPager1()->Datensicherung1->trigger();
+    BackupDialog* dialog = program.window().backupDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLabel* note = dialog->findChild<QLabel*>(QStringLiteral("LB_Server"));
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(),
+             QStringLiteral("Die Datenbank liegt auf dem Datenbankserver %1. Sichern Sie sie mit "
+                            "den Mitteln des Servers (z. B. pg_dump).")
+                 .arg(PgEngine::displayNameOf(env.dbPath())));
+    for (const char* name : {"BTN_JetztSichern", "BTN_Wiederherstellen"})
+        QVERIFY(!dialog->findChild<QPushButton*>(QLatin1String(name))->isEnabled());
+    QVERIFY(env.dialogs().shown().isEmpty());
+    dialog->close();
+}
+
 void StartupTest::options_data() {
     QTest::addColumn<bool>("withRow");
     QTest::addColumn<int>("refresh");
@@ -322,10 +595,10 @@ void StartupTest::options() {
     QFETCH(QColor, background);
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     if (withRow) {
         Tdm fill(env.rootFolder() + QLatin1Char('/'));
-        fill.ADOConnection1.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+        fill.ADOConnection1.setConnectionString(env.connectionString());
         fill.ADOConnection1.open();
         fill.Optionen.open();
         fill.Optionen.append();
@@ -358,7 +631,7 @@ void StartupTest::options() {
 void StartupTest::minimumHeightAfterFirstShowing() {
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     storeGeometry(20, 20, 848, 700);
     RunningProgram program(env);
     TTMSForm1& window = program.window();
@@ -376,7 +649,7 @@ void StartupTest::minimumHeightAfterFirstShowing() {
 void StartupTest::lowStoredHeightStandsUntilResized() {
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     RunningProgram program(env);
     TTMSForm1& window = program.window();
     QVERIFY(program.show());
@@ -402,7 +675,7 @@ void StartupTest::changeDatabaseFolder() {
     QFETCH(bool, restart);
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     const QString parent = env.rootFolder() + QLatin1Char('/');
     env.fileDialogs().scriptResults({pick.isEmpty() ? QString() : parent + pick});
 
@@ -413,7 +686,13 @@ void StartupTest::changeDatabaseFolder() {
     program.window().AdvToolBarPager1()->PM_DBPFad->trigger();
 
     QCOMPARE(env.fileDialogs().requests().size(), 1);
-    QCOMPARE(env.fileDialogs().requests().first().initialFolder, env.databaseFolder());
+    // From a server any folder picked is another database; the choice starts in the program
+    // folder.
+    const bool server = TestServer::enabled();
+    if (server && !pick.isEmpty())
+        restart = true;
+    QCOMPARE(env.fileDialogs().requests().first().initialFolder,
+             server ? program.programFolder() : env.databaseFolder());
     QCOMPARE(ended, restart ? 1 : 0);
     if (!restart) {
         QVERIFY(env.shell().startedPrograms().isEmpty());
@@ -465,7 +744,7 @@ void StartupTest::help() {
     QFETCH(QString, opened);
     TestEnvironment env;
     writeFixture(env);
-    storeDbPath(env.databaseFolder());
+    storeDatabase(env);
     RunningProgram program(env);
     if (!present.isEmpty()) {
         QVERIFY(QDir().mkpath(program.programFolder()));

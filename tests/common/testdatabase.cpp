@@ -25,3 +25,24 @@ void TestEnvironment::connectDataModule(Tdm& dm) {
     dm.ADOConnection1.setConnectionString(connectionString());
     dm.ADOConnection1.open();
 }
+
+void OrbentaTest::blockChanges(Connection& connection, const QString& table,
+                               const QString& change) {
+    if (onServer()) {
+        connection.execute(QStringLiteral("CREATE OR REPLACE FUNCTION block() RETURNS trigger "
+                                          "LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION "
+                                          "''gesperrt''; END'"));
+        connection.execute(QStringLiteral("CREATE TRIGGER block BEFORE %1 ON %2 FOR EACH ROW "
+                                          "EXECUTE FUNCTION block()")
+                               .arg(change, table));
+    } else {
+        connection.execute(QStringLiteral("CREATE TRIGGER block BEFORE %1 ON %2 BEGIN SELECT "
+                                          "RAISE(ABORT, 'gesperrt'); END")
+                               .arg(change, table));
+    }
+}
+
+void OrbentaTest::allowChanges(Connection& connection, const QString& table) {
+    connection.execute(onServer() ? QStringLiteral("DROP TRIGGER block ON %1").arg(table)
+                                  : QStringLiteral("DROP TRIGGER block"));
+}

@@ -46,6 +46,25 @@ public:
         return m_server->uri(name);
     }
 
+    // A database only the user `kennwort` may open, and only with the given password.
+    QString newDatabaseWithPassword(const QString& password) {
+        checked([&] {
+            if (!m_passwordUser) {
+                m_server->requirePassword(QStringLiteral("kennwort"));
+                m_server->execute(QStringLiteral("postgres"),
+                                  "CREATE ROLE kennwort LOGIN SUPERUSER");
+                m_passwordUser = true;
+            }
+            m_server->execute(QStringLiteral("postgres"),
+                              "ALTER ROLE kennwort PASSWORD '" +
+                                  QString(password).replace(u'\'', QStringLiteral("''")).toUtf8() +
+                                  '\'');
+        });
+        QString uri = newDatabase(true);
+        uri.replace(QStringLiteral("user=orbenta"), QStringLiteral("user=kennwort"));
+        return uri;
+    }
+
 private:
     template <typename F> static void checked(F&& step) {
         try {
@@ -56,6 +75,7 @@ private:
     }
 
     std::unique_ptr<LocalServer> m_server;
+    bool m_passwordUser = false;
     int m_databases = 0;
 };
 
@@ -72,6 +92,10 @@ bool TestServer::enabled() {
 
 QString TestServer::newDatabase(bool withTables) {
     return server().newDatabase(withTables);
+}
+
+QString TestServer::newDatabaseWithPassword(const QString& password) {
+    return server().newDatabaseWithPassword(password);
 }
 
 void TestServer::stop() {

@@ -15,6 +15,9 @@ bool enabled();
 // Any test program may ask for one, also when its own databases are files: a test of copying
 // between both engines starts the server this way in every run.
 QString newDatabase(bool withTables = true);
+// A fresh database with the program's tables that asks for the given password: its URI names
+// a user the server lets in with that password only.
+QString newDatabaseWithPassword(const QString& password);
 // Stops and starts the server again (a server that is away).
 void stop();
 void start();

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -85,6 +86,9 @@ void resetDialogs() {
     files.setScripted(true);
     files.clearRequests();
     files.clearResults();
+    PasswordDialog& passwords = PasswordDialog::instance();
+    passwords.setScripted(true);
+    passwords.clear();
 }
 
 } // namespace
@@ -141,6 +145,10 @@ bool OrbentaTest::runAsOrdinaryUser(const QString& folder, const std::function<v
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
         qWarning("The check could not run to its end as an ordinary user (status %d).", status);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool OrbentaTest::onServer() {
+    return TestServer::enabled();
 }
 
 void OrbentaTest::prepareRun(const QString& settingsFolder) {

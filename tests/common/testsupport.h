@@ -4,9 +4,11 @@
 #include "platform/filedialogs.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
+#include "platform/passworddialog.h"
 #include "platform/settingsstore.h"
 #include "platform/shellservices.h"
 
+class Connection;
 class Tdm;
 
 #include <QList>
@@ -93,6 +95,7 @@ public:
     RecordingShell& shell() { return m_shell; }
     static MessageDialogs& dialogs() { return MessageDialogs::instance(); }
     static FileDialogs& fileDialogs() { return FileDialogs::instance(); }
+    static PasswordDialog& passwordDialog() { return PasswordDialog::instance(); }
 
 private:
     QTemporaryDir m_dir;
@@ -124,11 +127,27 @@ namespace OrbentaTest {
 // anywhere else; false when the check failed or could not be run.
 [[nodiscard]] bool runAsOrdinaryUser(const QString& folder, const std::function<void()>& check);
 
+// True when this run's databases lie on a server (the tests' ALSO_ON_SERVER run).
+bool onServer();
+
+// Makes every change of that kind ("INSERT", "UPDATE", "DELETE") on the table fail with the
+// engine's error "gesperrt", on the file and on the server, until allowChanges.
+void blockChanges(Connection& connection, const QString& table, const QString& change);
+void allowChanges(Connection& connection, const QString& table);
+
 // Before any test runs: dialogs answer by script (an exception from an event handler becomes a
 // recorded message, never a box waiting for a click), the settings point into a temporary
 // folder, never at the machine's own, and so does everything Qt keeps in the home folder.
 void prepareRun(const QString& settingsFolder);
 } // namespace OrbentaTest
+
+// Skips a case that is about the database file itself (its journal, its bytes, SQLite read
+// alone) in the run on the server, saying why.
+#define ORBENTA_FILE_ONLY(reason)                                                                  \
+    do {                                                                                           \
+        if (OrbentaTest::onServer())                                                               \
+            QSKIP("only the database file: " reason);                                              \
+    } while (false)
 
 // Like QTEST_MAIN, with the program's application object.
 #define ORBENTA_TEST_MAIN(TestObject)                                                              \

@@ -104,6 +104,7 @@ void TestConnection::dataSourceOfConnectionText() {
 }
 
 void TestConnection::missingFileIsReportedAndNotCreated() {
+    ORBENTA_FILE_ONLY("a missing file");
     TestEnvironment env;
     Connection connection;
     connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
@@ -119,6 +120,7 @@ void TestConnection::missingFileIsReportedAndNotCreated() {
 }
 
 void TestConnection::newDatabaseRefusesExistingFile() {
+    ORBENTA_FILE_ONLY("a new file over an existing one");
     TestEnvironment env;
     QFile file(env.databaseFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -131,6 +133,7 @@ void TestConnection::newDatabaseRefusesExistingFile() {
 
 // A file of another program under the database's name (the old engine's, say).
 void TestConnection::otherFileIsReportedAndKept() {
+    ORBENTA_FILE_ONLY("a file that is no database");
     TestEnvironment env;
     static const char raw[] = "Standard Jet DB\0\0\0\0 und mehr";
     const QByteArray content(raw, sizeof raw - 1);
@@ -194,6 +197,7 @@ void TestConnection::columnTypesFromSchema() {
 // Every copy of the program, whatever path or file system it reaches the file by, uses the
 // rollback journal and syncs every commit.
 void TestConnection::rollbackJournalForEveryCopy() {
+    ORBENTA_FILE_ONLY("the file's journal");
     DataFixture db;
     Connection second;
     second.setConnectionString(db.connection.connectionString());
@@ -216,6 +220,7 @@ void TestConnection::rollbackJournalForEveryCopy() {
 
 // A database an older copy left in WAL mode goes back to the rollback journal.
 void TestConnection::walDatabaseSwitchedBackWhenAlone() {
+    ORBENTA_FILE_ONLY("the file's journal");
     TestEnvironment env;
     env.createDatabase();
     makeWal(env.databaseFile());
@@ -236,6 +241,7 @@ void TestConnection::walDatabaseSwitchedBackWhenAlone() {
 // While another copy holds the database in WAL mode, the program opens it at once and goes on
 // in WAL mode; the next copy that opens it alone switches it back.
 void TestConnection::walDatabaseOfAnotherCopyStaysUntilAlone() {
+    ORBENTA_FILE_ONLY("the file's journal");
     TestEnvironment env;
     env.createDatabase();
     makeWal(env.databaseFile());
@@ -267,6 +273,7 @@ void TestConnection::walDatabaseOfAnotherCopyStaysUntilAlone() {
 
 // Even the first opening of a new database waits for another program's lock before it gives up.
 void TestConnection::firstOpeningWaitsForTheLock() {
+    ORBENTA_FILE_ONLY("the file's lock");
     TestEnvironment env;
     env.createDatabase();
     RawHandle other(env.databaseFile());
@@ -293,6 +300,7 @@ void TestConnection::firstOpeningWaitsForTheLock() {
 
 // An empty file under the database's name is not a database and stays as it is.
 void TestConnection::emptyFileIsNoDatabase() {
+    ORBENTA_FILE_ONLY("an empty file");
     TestEnvironment env;
     QFile file(env.databaseFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -329,6 +337,7 @@ void TestConnection::fullDisk_data() {
 // On a full disk the program says so. The disk is a small memory file system that only the
 // test's own processes see (a mount namespace).
 void TestConnection::fullDisk() {
+    ORBENTA_FILE_ONLY("the disk under the file");
     QFETCH(bool, wal);
     QFETCH(QString, mode);
     QFETCH(QString, said);
@@ -444,6 +453,7 @@ void TestConnection::engineErrorsInGerman() {
 // A database the engine may not write (here: a connection told to only read) is a fault
 // beneath the program, shown with the error icon.
 void TestConnection::readOnlyDatabaseIsAFault() {
+    ORBENTA_FILE_ONLY("SQLite's read-only switch");
     DataFixture db;
     db.connection.execute("PRAGMA query_only=1");
     try {
@@ -459,6 +469,7 @@ void TestConnection::readOnlyDatabaseIsAFault() {
 // A second running copy holds the write lock: a post waits for it, then fails clearly and
 // keeps the row being edited; once the lock is gone the same post succeeds.
 void TestConnection::busyDatabaseWaitsThenFails() {
+    ORBENTA_FILE_ONLY("a writer locks the whole file");
     DataFixture db;
     db.connection.setBusyTimeout(300);
     Connection other;
@@ -497,6 +508,7 @@ void TestConnection::cancelAfterFailedPost_data() {
 
 // A post that fails keeps the row being edited; a cancel then brings back the stored state.
 void TestConnection::cancelAfterFailedPost() {
+    ORBENTA_FILE_ONLY("a writer locks the whole file");
     QFETCH(bool, append);
     DataFixture db;
     db.connection.execute("insert into Typen (Bezeichnung) values ('Wartung')");

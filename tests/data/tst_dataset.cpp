@@ -44,6 +44,10 @@ private Q_SLOTS:
     void refreshRereadsHeldRowsOnly();
     void failingControlStopsPost();
     void largeResultKeepsEveryValue();
+    void anotherSessionsChange_data();
+    void anotherSessionsChange();
+    void storingOverAnotherSessionsChange();
+    void watchedRowDeletedByAnotherSession();
 };
 
 // A change posted through one dataset reaches another only when that one is reopened.
@@ -94,8 +98,8 @@ void TestDataset::rowDeletedThroughAnotherDataset() {
         list.post();
         QFAIL("a deleted row was posted");
     } catch (const DataError& e) {
-        QCOMPARE(e.message(), QString("Der Datensatz kann nicht gespeichert werden: er wurde "
-                                      "inzwischen gelöscht."));
+        QCOMPARE(e.message(),
+                 QString("Der Datensatz wurde inzwischen von einem anderen Benutzer gelöscht."));
     }
     QCOMPARE(list.state(), Dataset::State::Edit);
     list.cancel();
@@ -599,6 +603,147 @@ void TestDataset::largeResultKeepsEveryValue() {
             check(row, prid);
     }
     check(999, 1001);
+}
+
+namespace {
+
+// Two sessions on one database, each with its own connection, as two people's programs are.
+struct TwoSessions {
+    DataFixture db;
+    Connection otherConnection;
+    Dataset mine{db.connection, "Mine"};
+    Dataset other{otherConnection, "Other"};
+
+    TwoSessions() {
+        otherConnection.setConnectionString(db.env.connectionString());
+        otherConnection.open();
+        db.connection.execute("insert into Aufgaben (AProjectnr, ABezeichnung, AVermerk, "
+                              "AGesamtZeit) values (1, 'Planen', 'alt', 0.5)");
+        for (Dataset* tasks : {&mine, &other}) {
+            tasks->setSql("Select * From Aufgaben");
+            tasks->open();
+        }
+    }
+    // The other session changes one column of the row and stores it.
+    void otherStores(const char* column, const QVariant& value) {
+        other.edit();
+        Field field = other.fieldByName(column);
+        if (value.typeId() == QMetaType::Double)
+            field.setAsDateTime(value.toDouble());
+        else
+            field.setAsString(value.toString());
+        other.post();
+    }
+    QString stored(const char* column) { return db.read("Select * From Aufgaben", column); }
+    double storedTotal() {
+        Dataset read(db.connection, "Read");
+        read.setSql("Select AGesamtZeit From Aufgaben");
+        read.open();
+        return read.fieldByName("AGesamtZeit").asDateTime();
+    }
+};
+
+const QStringList ShownTaskColumns{"ABezeichnung", "AVermerk"};
+
+} // namespace
+
+// What another session stored meanwhile is a conflict where this edit shows or changed it; a
+// column the program keeps by itself (the task total) is none unless this edit changed it.
+void TestDataset::anotherSessionsChange_data() {
+    QTest::addColumn<QString>("otherColumn");
+    QTest::addColumn<QVariant>("otherValue");
+    QTest::addColumn<QString>("myColumn");
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("a column shown, changed by me too")
+        << "AVermerk" << QVariant("seins") << "AVermerk" << true;
+    QTest::newRow("another column shown")
+        << "ABezeichnung" << QVariant("Bauen") << "AVermerk" << true;
+    QTest::newRow("total kept by the program")
+        << "AGesamtZeit" << QVariant(0.75) << "AVermerk" << false;
+    QTest::newRow("total, changed by me too")
+        << "AGesamtZeit" << QVariant(0.75) << "AGesamtZeit" << true;
+}
+
+void TestDataset::anotherSessionsChange() {
+    QFETCH(QString, otherColumn);
+    QFETCH(QVariant, otherValue);
+    QFETCH(QString, myColumn);
+    QFETCH(bool, conflict);
+    TwoSessions s;
+    s.mine.editWatching(ShownTaskColumns);
+    if (myColumn == "AGesamtZeit")
+        s.mine.fieldByName(myColumn).setAsDateTime(0.25);
+    else
+        s.mine.fieldByName(myColumn).setAsString("meins");
+    const QString typed = s.mine.fieldByName(myColumn).asString();
+    s.otherStores(otherColumn.toUtf8().constData(), otherValue);
+
+    if (conflict) {
+        try {
+            s.mine.post();
+            QFAIL("another session's change was overwritten without asking");
+        } catch (const RowConflict& e) {
+            QCOMPARE(e.reason(), RowConflict::Reason::Changed);
+            QCOMPARE(e.message(), QString("Der Datensatz wurde inzwischen von einem anderen "
+                                          "Benutzer geändert."));
+        }
+        // Nothing stored, everything typed still there.
+        QCOMPARE(s.mine.state(), Dataset::State::Edit);
+        QCOMPARE(s.mine.fieldByName(myColumn).asString(), typed);
+        QCOMPARE(s.stored(otherColumn.toUtf8().constData()),
+                 s.other.fieldByName(otherColumn).asString());
+        s.mine.cancel();
+        return;
+    }
+    s.mine.post();
+    QCOMPARE(s.stored(myColumn.toUtf8().constData()), QString("meins"));
+    // The other session's total stays and the row held shows it.
+    QCOMPARE(s.storedTotal(), 0.75);
+    QCOMPARE(s.mine.fieldByName("AGesamtZeit").asDateTime(), 0.75);
+}
+
+// After the user agreed: only the columns this edit changed are written; the other session's
+// change to another column stays, and the row held takes it.
+void TestDataset::storingOverAnotherSessionsChange() {
+    TwoSessions s;
+    s.mine.editWatching(ShownTaskColumns);
+    s.mine.fieldByName("AVermerk").setAsString("meins");
+    s.otherStores("ABezeichnung", "Bauen");
+    QVERIFY_THROWS_EXCEPTION(RowConflict, s.mine.post());
+
+    s.mine.postOverChanges();
+    QCOMPARE(s.mine.state(), Dataset::State::Browse);
+    QCOMPARE(s.stored("AVermerk"), QString("meins"));
+    QCOMPARE(s.stored("ABezeichnung"), QString("Bauen"));
+    QCOMPARE(s.mine.fieldByName("ABezeichnung").asString(), QString("Bauen"));
+    QCOMPARE(s.mine.fieldByName("AVermerk").asString(), QString("meins"));
+
+    // The next edit starts from what is stored now: no conflict is left over.
+    s.mine.editWatching(ShownTaskColumns);
+    s.mine.fieldByName("ABezeichnung").setAsString("Abnehmen");
+    s.mine.post();
+    QCOMPARE(s.stored("ABezeichnung"), QString("Abnehmen"));
+}
+
+void TestDataset::watchedRowDeletedByAnotherSession() {
+    TwoSessions s;
+    s.mine.editWatching(ShownTaskColumns);
+    s.mine.fieldByName("AVermerk").setAsString("meins");
+    s.other.deleteRecord();
+    for (const bool over : {false, true}) {
+        try {
+            over ? s.mine.postOverChanges() : s.mine.post();
+            QFAIL("a deleted row was saved");
+        } catch (const RowConflict& e) {
+            QCOMPARE(e.reason(), RowConflict::Reason::Deleted);
+            QCOMPARE(
+                e.message(),
+                QString("Der Datensatz wurde inzwischen von einem anderen Benutzer gelöscht."));
+        }
+        QCOMPARE(s.mine.state(), Dataset::State::Edit);
+        QCOMPARE(s.mine.fieldByName("AVermerk").asString(), QString("meins"));
+    }
+    QCOMPARE(s.db.read("Select count(*) as n From Aufgaben", "n"), QString("0"));
 }
 
 ORBENTA_TEST_MAIN(TestDataset)

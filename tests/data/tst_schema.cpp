@@ -1,4 +1,5 @@
 #include "data/currency.h"
+#include "data/pgengine.h"
 #include "data/schema.h"
 #include "data/sqliteengine.h"
 #include "datafixture.h"
@@ -69,12 +70,12 @@ private Q_SLOTS:
 };
 
 // A database the program made is read and queried by SQLite alone; the program still sorts
-// and compares its texts German.
+// and compares its texts German, on the file and on the server.
 void TestSchema::newDatabaseOpensInAnyTool() {
     DataFixture db;
     db.connection.execute("insert into Typen (Bezeichnung) values ('Zaun'), ('Äußeres'), "
                           "('anbau'), ('x')");
-    {
+    if (!OrbentaTest::onServer()) {
         PlainSqlite plain(db.env.databaseFile());
         QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion));
         QCOMPARE(plain.value("select count(*) from sqlite_master where sql like '%COLLATE%'"),
@@ -97,6 +98,7 @@ void TestSchema::newDatabaseOpensInAnyTool() {
 // counters stay (a key once given is not given again), the indexes are back, and the
 // collation is gone from the tables.
 void TestSchema::firstDatabaseIsUpgraded() {
+    ORBENTA_FILE_ONLY("the first schema was a file's");
     TestEnvironment env;
     {
         QFile file(env.databaseFile());
@@ -165,13 +167,17 @@ void TestSchema::amountsAreWrittenAsPlainNumbers() {
                            projects.fieldByName("Pauschalpreis").asString()};
     };
     QCOMPARE(shown(), QStringList({"24000", "1500,55", "-0,0001"}));
-    {
+    if (!OrbentaTest::onServer()) {
         PlainSqlite plain(db.env.databaseFile());
         QCOMPARE(plain.value("select typeof(Budget) || ' ' || Budget || ' ' || benBudget || ' ' "
                              "|| Pauschalpreis from Projects"),
                  QString("integer 24000 1500.55 -0.0001"));
-        plain.exec("insert into Projects (Budget) values (1500)");
     }
+    QCOMPARE(db.read("Select count(*) as n From Projects where Budget = 24000 and "
+                     "benBudget = 1500.55 and Pauschalpreis = -0.0001",
+                     "n"),
+             QString("1"));
+    db.connection.execute("insert into Projects (Budget) values (1500)");
     projects.close();
     projects.open();
     QCOMPARE(shown(), QStringList({"24000", "1500,55", "-0,0001"}));
@@ -183,6 +189,7 @@ void TestSchema::amountsAreWrittenAsPlainNumbers() {
 // Amounts that an older program stored as ten-thousandths show as before, and SQLite alone
 // reads, compares and sums them as the numbers they are.
 void TestSchema::olderAmountsBecomePlainNumbers() {
+    ORBENTA_FILE_ONLY("older programs wrote files only");
     TestEnvironment env;
     {
         QFile file(env.databaseFile());
@@ -235,12 +242,19 @@ void TestSchema::olderAmountsBecomePlainNumbers() {
 void TestSchema::newerDatabaseIsRefused() {
     TestEnvironment env;
     env.createDatabase();
-    {
+    QString shownName = env.databaseFile();
+    if (OrbentaTest::onServer()) {
+        Connection newer;
+        newer.setConnectionString(env.connectionString());
+        newer.open();
+        newer.execute("update orbenta_schema set version = version + 1");
+        shownName = PgEngine::displayNameOf(env.connectionString());
+    } else {
         PlainSqlite plain(env.databaseFile());
         plain.exec(QString("PRAGMA user_version=%1").arg(SchemaVersion + 1));
     }
     Connection connection;
-    connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+    connection.setConnectionString(env.connectionString());
     try {
         connection.open();
         QFAIL("a newer database opened");
@@ -248,11 +262,13 @@ void TestSchema::newerDatabaseIsRefused() {
         QCOMPARE(e.message(), QString("Die Datenbank »%1« stammt von einer neueren "
                                       "Orbenta-Version und kann mit dieser Version nicht "
                                       "geöffnet werden.")
-                                  .arg(env.databaseFile()));
+                                  .arg(shownName));
     }
     QVERIFY(!connection.connected());
-    PlainSqlite plain(env.databaseFile());
-    QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion + 1));
+    if (!OrbentaTest::onServer()) {
+        PlainSqlite plain(env.databaseFile());
+        QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion + 1));
+    }
 }
 
 ORBENTA_TEST_MAIN(TestSchema)

@@ -155,6 +155,7 @@ void TestStatements::germanOrderInStatements_data() {
 // The program's statements sort and compare texts German, though the tables declare no
 // collation.
 void TestStatements::germanOrderInStatements() {
+    ORBENTA_FILE_ONLY("SQLite's dialect of the statements");
     QFETCH(QString, sql);
     QFETCH(QString, runs);
     DataFixture db;

@@ -34,7 +34,7 @@ struct Program : StartedProgram {
     bool start() {
         keys = writeFixture(env);
         Connection connection;
-        connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+        connection.setConnectionString(env.connectionString());
         connection.open();
         connection.execute("UPDATE Aufgaben SET AWV=1, AGesamtZeit=4.5");
         connection.execute(

@@ -22,9 +22,9 @@ struct Program : StartedProgram {
     int alpha = 0;
 
     bool start() {
-        const QString folder = env.createDatabase();
+        env.createDatabase();
         Connection c;
-        c.setConnectionString(Tdm::connectionStringFor(folder));
+        c.setConnectionString(env.connectionString());
         c.open();
         const auto project = [&](const char* number, const char* title, const char* client) {
             c.execute(QString("INSERT INTO Projects (Pojektnummer, Bezeichnung, Auftraggeber, "

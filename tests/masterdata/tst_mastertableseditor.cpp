@@ -2,6 +2,7 @@
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "data/connection.h"
 #include "data/tdm.h"
 #include "masterdata/lookupfield.h"
 #include "masterdata/mastertableseditor.h"
@@ -132,6 +133,8 @@ private slots:
     void chosenTableKept();
     void keysWithoutChangeOrRowDoNothing();
     void rejectedRowStaysInEditing();
+    void renamedMeanwhileAsks_data();
+    void renamedMeanwhileAsks();
 };
 
 void MasterTablesEditorTest::opensModalOverMainWindow() {
@@ -584,6 +587,40 @@ void MasterTablesEditorTest::rejectedRowStaysInEditing() {
              (QStringList{"in Arbeit", "abgeschlossen", "frei"}));
     QTest::mouseClick(s.closeButton(), Qt::LeftButton);
     QVERIFY(s.dialog()->isHidden());
+}
+
+void MasterTablesEditorTest::renamedMeanwhileAsks_data() {
+    QTest::addColumn<bool>("storeMine");
+    QTest::newRow("Ja") << true;
+    QTest::newRow("Nein") << false;
+}
+
+// Another user renamed the row while this one types a new name for it.
+void MasterTablesEditorTest::renamedMeanwhileAsks() {
+    QFETCH(bool, storeMine);
+    Started s;
+    QVERIFY(s.start());
+    QVERIFY(s.open());
+    s.choose(QStringLiteral("Projektstatus"));
+    {
+        Connection other;
+        other.setConnectionString(s.env.connectionString());
+        other.open();
+        other.execute(QStringLiteral(
+            "update Status set Bezeichnung='laufend' where Bezeichnung='in Arbeit'"));
+    }
+    s.grid()->setFocus();
+    s.typeText(QStringLiteral("aktiv"));
+    s.env.dialogs().scriptAnswers({storeMine ? Answer::Yes : Answer::No});
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.shownKinds(), QList<Kind>{Kind::YesNoQuestion});
+    QCOMPARE(s.env.dialogs().shown().first().text,
+             QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer geändert. "
+                            "Ihre Änderungen trotzdem speichern?"));
+    QCOMPARE(s.names(), (QStringList{"aktiv", "abgeschlossen"}));
+    QCOMPARE(s.stored("Status", "Bezeichnung"),
+             (QStringList{storeMine ? "aktiv" : "laufend", "abgeschlossen"}));
+    QCOMPARE(s.dm().Status.state(), storeMine ? Dataset::State::Browse : Dataset::State::Edit);
 }
 
 ORBENTA_TEST_MAIN(MasterTablesEditorTest)

@@ -1,10 +1,13 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +48,10 @@ private slots:
     void realBoxes_data();
     void realBoxes();
     void longValueKeepsTheBoxOnTheScreen();
+    void scriptedChoice();
+    void realChoice_data();
+    void realChoice();
+    void passwordDialog();
 };
 
 void TestMessageDialogs::scriptedAnswersAndRecords() {
@@ -209,6 +216,91 @@ void TestMessageDialogs::longValueKeepsTheBoxOnTheScreen() {
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     QVERIFY2(box->width() < 800, qPrintable(QString::number(box->width())));
+}
+
+// A choice is answered by its caption; what the person does before answering runs first.
+void TestMessageDialogs::scriptedChoice() {
+    TestEnvironment env;
+    MessageDialogs& d = MessageDialogs::instance();
+    const QStringList buttons{"Erneut versuchen", "Beenden"};
+    bool before = false;
+    d.scriptChoice("Beenden", [&] { before = true; });
+    d.scriptChoice("Erneut versuchen");
+    QCOMPARE(d.choice("Server", "Nicht erreichbar", buttons), 1);
+    QVERIFY(before);
+    QCOMPARE(d.choice("Server", "Nicht erreichbar", buttons), 0);
+    QCOMPARE(d.unexpectedQuestions(), 0);
+    // Unanswered, or with a caption the box does not offer: the last button, and counted.
+    d.scriptChoice("Ignorieren");
+    QCOMPARE(d.choice("Server", "Nicht erreichbar", buttons), 1);
+    QCOMPARE(d.choice("Server", "Nicht erreichbar", buttons), 1);
+    QCOMPARE(d.unexpectedQuestions(), 2);
+    QCOMPARE(d.shown().size(), 4);
+    QCOMPARE(d.shown()[0].kind, Kind::Choice);
+    QCOMPARE(d.shown()[0].title, "Server");
+    QCOMPARE(d.shown()[0].text, "Nicht erreichbar");
+    QCOMPARE(d.shown()[0].buttons, buttons);
+}
+
+void TestMessageDialogs::realChoice_data() {
+    QTest::addColumn<QString>("press"); // a caption, or empty for Escape
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("first") << "Erneut versuchen" << 0;
+    QTest::newRow("second") << "Beenden" << 1;
+    QTest::newRow("Escape") << QString() << 1;
+}
+
+// The box the real mode shows, answered by a click as a person answers it.
+void TestMessageDialogs::realChoice() {
+    QFETCH(QString, press);
+    QFETCH(int, chosen);
+    MessageDialogs& d = MessageDialogs::instance();
+    d.setScripted(false);
+    QStringList captions;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text();
+        QCOMPARE(box->defaultButton()->text(), "Erneut versuchen");
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == press)
+                b->click();
+        }
+    });
+    const int answer = d.choice("Datenbankserver nicht erreichbar", "Der Server läuft nicht.",
+                                {"Erneut versuchen", "Beenden"});
+    d.setScripted(true);
+    QCOMPARE(answer, chosen);
+    QCOMPARE(title, "Datenbankserver nicht erreichbar");
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Beenden", "Erneut versuchen"}));
+}
+
+// The password is typed hidden; the scripted mode answers in order, then as cancelled.
+void TestMessageDialogs::passwordDialog() {
+    TestEnvironment env;
+    std::unique_ptr<QInputDialog> dialog(PasswordDialog::createDialog(
+        nullptr, "Anmeldung am Datenbankserver", "Kennwort für dbserver/orbenta:"));
+    QCOMPARE(dialog->windowTitle(), "Anmeldung am Datenbankserver");
+    QCOMPARE(dialog->labelText(), "Kennwort für dbserver/orbenta:");
+    QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+    QCOMPARE(dialog->cancelButtonText(), "Abbrechen");
+
+    PasswordDialog& d = env.passwordDialog();
+    d.scriptAnswers({QString("Geheim"), std::nullopt});
+    QCOMPARE(d.ask(nullptr, "A", "a"), std::optional<QString>("Geheim"));
+    QCOMPARE(d.ask(nullptr, "A", "a"), std::optional<QString>());
+    QCOMPARE(d.ask(nullptr, "B", "b"), std::optional<QString>());
+    QCOMPARE(d.requests().size(), 3);
+    QCOMPARE(d.requests().last().title, "B");
+    QCOMPARE(d.requests().last().label, "b");
 }
 
 ORBENTA_TEST_MAIN(TestMessageDialogs)

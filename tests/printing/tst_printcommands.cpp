@@ -40,7 +40,7 @@ struct Started {
 
     bool start(bool withReports = true) {
         keys = writeFixture(env);
-        storeDbPath(env.databaseFolder());
+        storeDatabase(env);
         program = std::make_unique<RunningProgram>(env);
         if (withReports) {
             QDir().mkpath(program->programFolder() + "reports");
@@ -237,7 +237,7 @@ void PrintCommandsTest::entriesRunTheirReports() {
     Started s;
     QVERIFY(s.start());
     if (menu == "MenuItem25") {
-        addRow(s.env.databaseFolder(), "Aufgaben", [&](Dataset& a) {
+        addRow(s.env.dbPath(), "Aufgaben", [&](Dataset& a) {
             a.fieldByName("AProjectnr").setAsInteger(s.keys.closingProject);
             a.fieldByName("ABezeichnung").setAsString("Steuerberater anrufen");
             a.fieldByName("AWV").setAsDateTime(DateTimeValue::today() - 2);
@@ -368,7 +368,7 @@ void PrintCommandsTest::timeListAndSheet() {
 void PrintCommandsTest::followUpListAndSheet() {
     Started s;
     QVERIFY(s.start());
-    const QString folder = s.env.databaseFolder();
+    const QString folder = s.env.dbPath();
     addRow(folder, "Aufgaben", [&](Dataset& a) {
         a.fieldByName("AProjectnr").setAsInteger(s.keys.closingProject);
         a.fieldByName("ABezeichnung").setAsString("Steuerberater anrufen");
@@ -458,7 +458,7 @@ void PrintCommandsTest::taskListFromOverviewFollowsTheDoneBox() {
 void PrintCommandsTest::noTasksGivesMessage() {
     Started s;
     QVERIFY(s.start());
-    addRow(s.env.databaseFolder(), "Projects", [](Dataset& p) {
+    addRow(s.env.dbPath(), "Projects", [](Dataset& p) {
         p.fieldByName("Bezeichnung").setAsString("Ohne Aufgaben");
         p.fieldByName("Archiv").setAsInteger(0);
     });
@@ -486,7 +486,7 @@ void PrintCommandsTest::noTasksGivesMessage() {
 void PrintCommandsTest::entryWithDoneTaskHasNoTask() {
     Started s;
     QVERIFY(s.start());
-    const QString folder = s.env.databaseFolder();
+    const QString folder = s.env.dbPath();
     Tdm& dm = s.dm();
     for (const char* task : {"Angebot", "Entwurf"}) {
         const int nr = taskNr(dm, task);
@@ -516,7 +516,7 @@ void PrintCommandsTest::entryWithDoneTaskHasNoTask() {
 void PrintCommandsTest::followUpOfProjectNotListedHandsItsOwnTitle() {
     Started s;
     QVERIFY(s.start());
-    addRow(s.env.databaseFolder(), "Aufgaben", [&](Dataset& a) {
+    addRow(s.env.dbPath(), "Aufgaben", [&](Dataset& a) {
         a.fieldByName("AProjectnr").setAsInteger(s.keys.oldProject);
         a.fieldByName("ABezeichnung").setAsString("Archiv prüfen");
         a.fieldByName("AWV").setAsDateTime(DateTimeValue::today() - 1);

@@ -1,4 +1,3 @@
-#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
@@ -11,7 +10,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -158,14 +156,8 @@ void TestProjectArchive::reactivatingFromTheFullList() {
 void TestProjectArchive::captionsFollowTheCurrentProject() {
     Overview o;
     // Another program left an empty value: it counts as active.
-    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
-                          "INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Leer', NULL)",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
-                          "INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Zwei', 2)", nullptr,
-                          nullptr, nullptr),
-             SQLITE_OK);
+    o.dm.ADOConnection1.execute("INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Leer', NULL)");
+    o.dm.ADOConnection1.execute("INSERT INTO Projects (Bezeichnung, Archiv) VALUES ('Zwei', 2)");
     o.showArchived();
     const QList<QPair<QString, QString>> expected{
         {"Alt", Reactivate}, {"Leer", Archive}, {"Zwei", Reactivate}, {"Alpha", Archive}};
@@ -187,11 +179,7 @@ void TestProjectArchive::noCurrentProjectDoesNothing() {
 void TestProjectArchive::failedPostIsShownAndNotRerun() {
     Overview o;
     o.select("Beta");
-    QCOMPARE(sqlite3_exec(sqliteHandle(o.dm.ADOConnection1),
-                          "CREATE TRIGGER block BEFORE UPDATE ON Projects BEGIN SELECT "
-                          "RAISE(ABORT, 'gesperrt'); END",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
+    OrbentaTest::blockChanges(o.dm.ADOConnection1, "Projects", "UPDATE");
     QSignalSpy reruns(&o.dm.Projekte, &Dataset::afterOpen);
 
     o.entry("Projektarchivieren1")->trigger();

@@ -33,7 +33,7 @@ struct Program : StartedProgram {
         if (allDue) {
             // Every open task is due for follow-up.
             Connection connection;
-            connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+            connection.setConnectionString(env.connectionString());
             connection.open();
             connection.execute(QStringLiteral("UPDATE Aufgaben SET AWV=1"));
         }

@@ -1,4 +1,3 @@
-#include "data/sqliteengine.h"
 #include "data/tdm.h"
 #include "disksnapshot.h"
 #include "platform/guarded.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
-#include <sqlite3.h>
 
 using Answer = MessageDialogs::Answer;
 
@@ -47,7 +45,7 @@ struct Deletion {
         ProjectDeletion::Parts parts;
         parts.dm = &dm;
         parts.window = window.get();
-        parts.databaseFolder = [this] { return env.databaseFolder(); };
+        parts.documentsRoot = [this] { return env.databaseFolder(); };
         parts.releaseFiles = [this] { ++released; };
         parts.rerunList = [this] {
             dm.Projekte.close();
@@ -118,11 +116,7 @@ struct Deletion {
         return names;
     }
     void blockDeletesOn(const QString& table) {
-        const QByteArray sql = "CREATE TRIGGER block BEFORE DELETE ON " + table.toUtf8() +
-                               " BEGIN SELECT RAISE(ABORT, 'gesperrt'); END";
-        QCOMPARE(sqlite3_exec(sqliteHandle(dm.ADOConnection1), sql.constData(), nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
+        OrbentaTest::blockChanges(dm.ADOConnection1, table, "DELETE");
     }
 };
 
@@ -377,9 +371,7 @@ void TestProjectDeletion::engineErrorMidwayLeavesEverything() {
     QVERIFY(!d.window->pauseTimer().isActive());
 
     // Once the engine lets it, the same project goes in full.
-    QCOMPARE(sqlite3_exec(sqliteHandle(d.dm.ADOConnection1), "DROP TRIGGER block", nullptr, nullptr,
-                          nullptr),
-             SQLITE_OK);
+    OrbentaTest::allowChanges(d.dm.ADOConnection1, table);
     d.env.dialogs().scriptAnswers({Answer::Yes});
     d.deletion->run();
     QCOMPARE(d.rowsOf(nr), QList<int>({0, 0, 0}));

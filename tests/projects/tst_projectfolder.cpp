@@ -55,6 +55,8 @@ private slots:
     void links_data();
     void links();
     void linkedDatabaseFolderAndFileInTheWay();
+    void documentsRoot_data();
+    void documentsRoot();
 };
 
 void ProjectFolderTest::folderNames_data() {
@@ -188,6 +190,39 @@ void ProjectFolderTest::linkedDatabaseFolderAndFileInTheWay() {
                             "liegen.")
                  .arg(env.databaseFolder()));
     QCOMPARE(QFileInfo(file.fileName()).size(), 0);
+}
+
+void ProjectFolderTest::documentsRoot_data() {
+    QTest::addColumn<QString>("dbPath");
+    QTest::addColumn<QString>("docPath");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("none");
+    const QString server = "postgresql://anna@db.example/orbenta?sslmode=require";
+    QTest::newRow("file: the database folder") << "/srv/Orbenta Daten/"
+                                               << "/srv/Dokumente"
+                                               << "/srv/Orbenta Daten/" << false;
+    QTest::newRow("file: the current folder") << ""
+                                              << ""
+                                              << "" << false;
+    QTest::newRow("server: DocPath") << server << "/srv/Dokumente"
+                                     << "/srv/Dokumente/" << false;
+    QTest::newRow("server: DocPath with /") << server << "/srv/Dokumente/"
+                                            << "/srv/Dokumente/" << false;
+    QTest::newRow("server without DocPath") << server << ""
+                                            << "" << true;
+    QTest::newRow("server, DocPath blank") << server << "  "
+                                           << "" << true;
+}
+
+void ProjectFolderTest::documentsRoot() {
+    QFETCH(QString, dbPath);
+    QFETCH(QString, docPath);
+    QFETCH(QString, root);
+    QFETCH(bool, none);
+    const std::optional<QString> found = ProjectFolder::documentsRoot(dbPath, docPath);
+    QCOMPARE(!found.has_value(), none);
+    if (found)
+        QCOMPARE(*found, root);
 }
 
 ORBENTA_TEST_MAIN(ProjectFolderTest)

@@ -56,7 +56,7 @@ struct Started : FixedNow, StartedProgram {
         keys = writeFixture(env);
         {
             Connection connection;
-            connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
+            connection.setConnectionString(env.connectionString());
             connection.open();
             Dataset a(connection, QStringLiteral("add"));
             a.setSql(QStringLiteral("Select * From Aufgaben"));

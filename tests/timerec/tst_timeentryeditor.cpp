@@ -738,23 +738,27 @@ void TimeEntryEditorTest::projectListRerunWhileOpen() {
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen_data() {
-    QTest::addColumn<QString>("trigger"); // what the engine refuses
-    QTest::addColumn<int>("stored");      // entries stored meanwhile
-    QTest::newRow("the entry") << "BEFORE INSERT ON PRZeiten" << 1;
-    QTest::newRow("the task total") << "BEFORE UPDATE ON Aufgaben" << 2;
+    QTest::addColumn<QString>("change"); // what the engine refuses
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("stored"); // entries stored meanwhile
+    QTest::newRow("the entry") << "INSERT"
+                               << "PRZeiten" << 1;
+    QTest::newRow("the task total") << "UPDATE"
+                                    << "Aufgaben" << 2;
     // The task total was written already; the two totals go together or not at all.
-    QTest::newRow("the project total") << "BEFORE UPDATE ON Projects" << 2;
+    QTest::newRow("the project total") << "UPDATE"
+                                       << "Projects" << 2;
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
-    QFETCH(QString, trigger);
+    QFETCH(QString, change);
+    QFETCH(QString, table);
     QFETCH(int, stored);
     TimeFixture f;
     QVERIFY(f.start());
     f.addEntry(f.entwurf, 0.25);
     f.loadTimes();
-    f.dm.ADOConnection1.execute(QStringLiteral("CREATE TRIGGER block ") + trigger +
-                                QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    OrbentaTest::blockChanges(f.dm.ADOConnection1, table, change);
     f.form->newEntry();
     QVERIFY(f.shown());
     auto* tasks = f.get<QComboBox>("DBLookupComboBox1");
@@ -776,7 +780,7 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QCOMPARE(f.projectTotal(), QString());
 
     // Once the engine lets it, saving again stores the entry once and both totals.
-    f.dm.ADOConnection1.execute(QStringLiteral("DROP TRIGGER block"));
+    OrbentaTest::allowChanges(f.dm.ADOConnection1, table);
     f.save();
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.entryCount(), 2);

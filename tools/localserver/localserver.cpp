@@ -92,6 +92,25 @@ void LocalServer::execute(const QString& database, const QByteArray& sql) const 
                            OrbentaError::Kind::Fault);
 }
 
+void LocalServer::requirePassword(const QString& role) {
+    QFile rules(dataFolder() + QStringLiteral("/pg_hba.conf"));
+    const auto refused = [&] {
+        return OrbentaError(QStringLiteral("pg_hba.conf des Datenbankservers kann nicht geändert "
+                                           "werden: %1")
+                                .arg(rules.errorString()),
+                            OrbentaError::Kind::Fault);
+    };
+    if (!rules.open(QIODevice::ReadOnly))
+        throw refused();
+    const QByteArray trusted = rules.readAll();
+    rules.close();
+    if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw refused();
+    rules.write("local all " + role.toUtf8() + " scram-sha-256\n" + trusted);
+    rules.close();
+    run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(), QStringLiteral("reload")});
+}
+
 QString LocalServer::dataFolder() const {
     return m_dir.path() + QStringLiteral("/data");
 }

@@ -26,6 +26,9 @@ public:
 
     // The URI of a database on the server, as the program's DBPath takes it.
     QString uri(const QString& database) const;
+    // From now on the role gets in only with its password (scram-sha-256); the others stay
+    // trusted.
+    void requirePassword(const QString& role);
     // Runs statements on a database of the server (CREATE DATABASE on "postgres").
     void execute(const QString& database, const QByteArray& sql) const;
 
