@@ -120,6 +120,8 @@ private slots:
     void badInputChangesNothing();
     void okReadiesTheDatabaseStoresItAndRestarts_data();
     void okReadiesTheDatabaseStoresItAndRestarts();
+    void passwordIsAskedAndNeverStored_data();
+    void passwordIsAskedAndNeverStored();
 };
 
 void ServerDialogTest::fieldsShowTheServerInUse_data() {
@@ -370,6 +372,54 @@ void ServerDialogTest::okReadiesTheDatabaseStoresItAndRestarts() {
     QCOMPARE(shown.last().kind, Kind::Error);
     QCOMPARE(shown.last().title, "Neustart erforderlich!");
     QCOMPARE(ended, 1);
+}
+
+void ServerDialogTest::passwordIsAskedAndNeverStored_data() {
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<QString>("said"); // the end of the result
+
+    QTest::newRow("right") << std::optional<QString>("Geheim 1")
+                           << "(Schemaversion 1), aber noch keine Daten.";
+    QTest::newRow("wrong")
+        << std::optional<QString>("falsch")
+        << "ist nicht erreichbar: Das Kennwort oder der Benutzername ist falsch.";
+    QTest::newRow("cancelled") << std::optional<QString>()
+                               << "ist nicht erreichbar: Der Server verlangt ein Kennwort.";
+}
+
+// The test asks for the password as the start does; OK stores the URI without it.
+void ServerDialogTest::passwordIsAskedAndNeverStored() {
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(QString, said);
+    StartedProgram s;
+    s.keys = writeFixture(s.env);
+    QVERIFY(s.launch());
+    int ended = 0;
+    s.window().setProgramEnd([&] { ++ended; });
+    const Typed target = typedFor(TestServer::newDatabaseWithPassword("Geheim 1"));
+
+    s.window().AdvToolBarPager1()->PM_DBServer->trigger();
+    ServerDialog* dialog = s.window().serverDialog();
+    QVERIFY(dialog);
+    type(dialog, target);
+    s.env.passwordDialog().scriptAnswers({typed});
+    click(dialog, "testButton");
+    QCOMPARE(s.env.passwordDialog().requests().size(), 1);
+    QCOMPARE(s.env.passwordDialog().requests().first().title, "Anmeldung am Datenbankserver");
+    const QString result = part<QLabel>(dialog, "testResult")->text();
+    QVERIFY2(result.endsWith(said), qPrintable(result));
+    if (!typed || *typed != "Geheim 1")
+        return;
+
+    // Not asked again in this run; the copy of the file database is declined.
+    s.env.dialogs().scriptAnswers({Answer::No});
+    click(dialog, "okButton");
+    QCOMPARE(s.env.passwordDialog().requests().size(), 1);
+    QCOMPARE(ended, 1);
+    QCOMPARE(s.env.shell().startedPrograms().size(), 1);
+    const QString stored = s.env.shell().startedPrograms().first().arguments;
+    QCOMPARE(stored, "Software\\Selvaner\\Orbenta " + storedUri(target));
+    QVERIFY(!stored.contains("Geheim"));
 }
 
 ORBENTA_TEST_MAIN(ServerDialogTest)
