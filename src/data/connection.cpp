@@ -104,6 +104,7 @@ void Connection::close() {
     m_engine.reset();
     m_writeDepth = 0;
     m_writeFailed = false;
+    m_undos.clear();
 }
 
 void Connection::setBusyTimeout(int milliseconds) {
@@ -171,7 +172,14 @@ void Connection::commit() {
     }
     if (m_writeDepth > 0)
         return;
-    m_engine->commitTransaction();
+    try {
+        m_engine->commitTransaction();
+    } catch (...) {
+        // The engine rolled the write back.
+        undoWrite();
+        throw;
+    }
+    m_undos.clear();
 }
 
 void Connection::rollback() {
@@ -179,9 +187,53 @@ void Connection::rollback() {
     // neither write nor commit any more, and learn so when they try.
     if (m_writeDepth == 0)
         return;
-    if (!m_writeFailed && m_engine)
+    if (!m_writeFailed && m_engine) {
         m_engine->rollbackTransaction();
+        undoWrite();
+    }
     m_writeFailed = --m_writeDepth > 0;
+}
+
+void Connection::undoWrite() {
+    std::vector<std::function<void()>> undos;
+    undos.swap(m_undos);
+    for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+        // Runs from destructors too: a fault here must not end the program.
+        try {
+            (*undo)();
+        } catch (...) {
+        }
+    }
+}
+
+void Connection::whenRolledBack(std::function<void()> undo) {
+    if (m_writeDepth > 0 && !m_writeFailed)
+        m_undos.push_back(std::move(undo));
+}
+
+void Connection::write(const std::function<void()>& work) {
+    const bool outermost = m_writeDepth == 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            WriteTransaction write(*this);
+            work();
+            write.commit();
+            return;
+        } catch (const WriteConflictError&) {
+            // Only the whole write can run again.
+            if (!outermost || attempt == 3)
+                throw;
+        }
+    }
+}
+
+void Connection::lockRows(const QString& table, const QString& condition) {
+    if (m_writeDepth == 0)
+        throw DataError(QStringLiteral("Datensätze lassen sich nur beim Schreiben sperren."));
+    const TableInfo* info = this->table(table);
+    if (!info || info->keyColumn < 0)
+        throw DataError(QStringLiteral("Die Tabelle »%1« hat keinen Schlüssel.").arg(table));
+    m_engine->lockRows(table, info->columns.at(info->keyColumn).name, condition);
 }
 
 DataError Connection::error(const QString& context) const {

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // The connection to the database, in place of the Jet engine. It accepts the connection text
 // "Provider=...;Data Source=<folder>ORBTData.mdb;Persist Security Info=False" and opens the file
@@ -62,6 +64,22 @@ public:
     void beginWrite();
     void commit();
     void rollback();
+    bool inWrite() const { return m_writeDepth > 0; }
+
+    // Runs `work` as one write (or inside the one running). When the server breaks the write
+    // off to resolve a deadlock or a conflict with another writer (WriteConflictError), the
+    // whole write runs again, up to three times in all, before that error is reported; the
+    // datasets that posted inside it are back in their edit by then (whenRolledBack).
+    void write(const std::function<void()>& work);
+    // Inside a write: locks the rows of the table that meet the condition ("Nr=7",
+    // "Anr in (3,5)") until the write ends, in the order of the table's key, so that another
+    // writer of them waits for this one to end. Writers that lock rows of several tables take
+    // them in one order everywhere: Projects, then Aufgaben. On a database file every write
+    // holds the single write lock from its start, so there is nothing to do.
+    void lockRows(const QString& table, const QString& condition);
+    // While a write runs: what to put back should it be rolled back rather than committed (a
+    // dataset takes back the row it posted inside it). Run at the rollback, the latest first.
+    void whenRolledBack(std::function<void()> undo);
 
     // Throws DataError for the last engine error, with the statement's context.
     [[noreturn]] void throwError(const QString& context) const;
@@ -86,4 +104,6 @@ private:
     int m_busyTimeout = 5000;
     int m_writeDepth = 0;
     bool m_writeFailed = false; // rolled back inside; the outer levels are still to end
+    std::vector<std::function<void()>> m_undos;
+    void undoWrite();
 };

@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -99,9 +101,15 @@ struct Dataset::Private {
     // A watched edit (editWatching): the columns whose change by another session is a conflict.
     QVector<bool> watched;
     int returnRow = -1; // the row that was current before an append
+    bool editBegunInWrite = false;
+
+    // Counts the changes after which a row number may mean another row, or a cell another
+    // value: what a rolled-back write puts back is put back only into the rows it came from.
+    quint64 generation = 0;
 
     // Forgets the open result and gives its memory back.
     void clearResult() {
+        ++generation;
         snapshot.reset(0);
         baseTable.clear();
         keyField = -1;
@@ -114,6 +122,18 @@ struct Dataset::Private {
         changed = {};
         watched = {};
     }
+};
+
+// A row as it was before a post inside a write, to be put back should the write be rolled back.
+struct Dataset::PostedRow {
+    int row;
+    std::vector<Cell> cells;
+    State state;
+    QVector<QVariant> buffer;
+    QVector<bool> changed;
+    int returnRow;
+    bool editBegunInWrite;
+    quint64 generation;
 };
 
 // --- Dataset -----------------------------------------------------------------------------
@@ -549,6 +569,7 @@ void Dataset::edit() {
     s.changed.fill(false, columns);
     for (int f = 0; f < columns; ++f)
         s.buffer[f] = s.snapshot.value(s.snapshot.cell(m_current, f), m_fields[f].type);
+    s.editBegunInWrite = m_connection.inWrite();
     setState(State::Edit);
 }
 
@@ -574,6 +595,7 @@ void Dataset::append() {
     s.snapshot.appendEmpty();
     s.buffer = QVector<QVariant>(s.snapshot.columns());
     s.changed.fill(false, s.snapshot.columns());
+    s.editBegunInWrite = m_connection.inWrite();
     m_current = recordCount() - 1;
     m_bof = m_eof = false;
     m_state = State::Insert;
@@ -605,6 +627,18 @@ void Dataset::postRow(bool overChanges) {
             written.push_back(f);
     }
     const bool inserting = m_state == State::Insert;
+    std::optional<PostedRow> posted;
+    if (m_connection.inWrite()) {
+        const Cell* cells = s.snapshot.row(m_current);
+        posted = PostedRow{m_current,
+                           std::vector<Cell>(cells, cells + s.snapshot.columns()),
+                           m_state,
+                           s.buffer,
+                           s.changed,
+                           s.returnRow,
+                           s.editBegunInWrite,
+                           s.generation};
+    }
     std::vector<Cell> returned;
     std::vector<Cell> before;
     if (inserting)
@@ -630,10 +664,39 @@ void Dataset::postRow(bool overChanges) {
     s.clearBuffer();
     s.returnRow = -1;
     m_state = State::Browse;
+    if (posted)
+        m_connection.whenRolledBack([self = QPointer<Dataset>(this), row = std::move(*posted)] {
+            if (self)
+                self->takeBackPost(row);
+        });
     emit rowChanged(row);
     emit afterPost();
     emit stateChanged();
     emit m_source->dataChanged();
+}
+
+void Dataset::takeBackPost(const PostedRow& posted) {
+    Private& s = *d;
+    if (!active() || s.generation != posted.generation || posted.row >= recordCount())
+        return;
+    Cell* cells = s.snapshot.row(posted.row);
+    std::copy(posted.cells.begin(), posted.cells.end(), cells);
+    if (m_current != posted.row || m_state != State::Browse) {
+        emit rowChanged(posted.row);
+        emit m_source->dataChanged();
+        return;
+    }
+    s.buffer = posted.buffer;
+    s.changed = posted.changed;
+    s.returnRow = posted.returnRow;
+    s.editBegunInWrite = posted.editBegunInWrite;
+    m_state = posted.state;
+    emit rowChanged(posted.row);
+    emit stateChanged();
+    emit m_source->dataChanged();
+    // The edit was the write's own: nothing of it is stored, so nothing of it stays.
+    if (posted.editBegunInWrite)
+        cancel();
 }
 
 std::vector<Cell> Dataset::updateRow(const std::vector<int>& written, bool overChanges) {
@@ -764,6 +827,7 @@ void Dataset::cancel() {
     // The appended row goes; the row that was current before comes back.
     const int removed = m_current;
     s.snapshot.removeLast();
+    ++s.generation;
     const int count = recordCount();
     m_current = count == 0 ? -1 : qBound(0, s.returnRow, count - 1);
     m_bof = m_eof = count == 0;
@@ -805,7 +869,13 @@ void Dataset::deleteRecord() {
         write.commit();
     }
     const int removed = m_current;
+    const quint32 physical = s.snapshot.physicalRow(removed);
     s.snapshot.remove(removed);
+    const quint64 generation = ++s.generation;
+    m_connection.whenRolledBack([self = QPointer<Dataset>(this), removed, physical, generation] {
+        if (self)
+            self->takeBackDelete(removed, physical, generation);
+    });
     const int count = recordCount();
     m_current = count == 0 ? -1 : qMin(removed, count - 1);
     m_bof = m_eof = count == 0;
@@ -816,9 +886,23 @@ void Dataset::deleteRecord() {
     emit m_source->dataChanged();
 }
 
+void Dataset::takeBackDelete(int row, quint32 physical, quint64 generation) {
+    Private& s = *d;
+    if (!active() || s.generation != generation || editing() || row > recordCount())
+        return;
+    s.snapshot.restore(row, physical);
+    ++s.generation;
+    m_current = row;
+    m_bof = m_eof = false;
+    emit rowInserted(row);
+    emit afterScroll();
+    emit m_source->dataChanged();
+}
+
 void Dataset::refresh() {
     checkActive();
     checkBrowseMode();
+    ++d->generation;
     if (recordCount() > 0) {
         if (d->keyField >= 0)
             refreshByKey();

@@ -163,14 +163,17 @@ public:
     // effort totals) belong in the list only when the user edits them.
     void editWatching(const QStringList& shownColumns);
     void append(); // a new row at the end, current, in insert state
-    // Stores the row at once; the counter key can be read right after. A row deleted meanwhile
-    // throws RowConflict (Deleted) and the edit stays.
+    // Stores the row at once; the counter key can be read right after. Inside a write that is
+    // rolled back later the row is put back as it was before: still in its edit with the
+    // values given (an edit begun inside that write is cancelled). A row changed or deleted
+    // meanwhile throws RowConflict and the edit stays.
     void post();
     // After the user agreed to a conflict: stores the columns this edit changed although another
     // session changed the row; that session's changes to the other columns stay, and the row
     // held takes them.
     void postOverChanges();
     void cancel(); // discards the edit; an appended row is removed
+    // Deletes the current row at once; inside a write that is rolled back later it comes back.
     void deleteRecord();
     // Re-reads the stored values of the rows held, adding or removing none.
     void refresh();
@@ -221,6 +224,9 @@ private:
     std::vector<Cell> storedRow(qint64 key);
     void refreshByKey();
     void refreshByPosition();
+    struct PostedRow;
+    void takeBackPost(const PostedRow& posted);
+    void takeBackDelete(int row, quint32 physical, quint64 generation);
 
     Connection& m_connection;
     std::unique_ptr<DataSource> m_source;

@@ -111,6 +111,11 @@ public:
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
     virtual bool inTransaction() const = 0;
+    // Inside a write: locks the rows of the table that meet the condition (the program's SQL)
+    // until the write ends, taking them in the order of the key column. An engine whose writes
+    // exclude each other anyway does nothing.
+    virtual void lockRows(const QString& table, const QString& keyColumn,
+                          const QString& condition) = 0;
 
     virtual DataError error(const QString& context) const = 0;
 

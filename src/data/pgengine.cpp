@@ -505,18 +505,23 @@ void PgEngine::check(pg_result* result, const QString& context, const QByteArray
         return;
     }
     QString text;
+    bool conflict = false;
     if (!result) {
         text = germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), QString());
     } else {
-        text = germanServerText(PQresultErrorField(result, PG_DIAG_SQLSTATE),
-                                firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-                                QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)),
-                                statement);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // A deadlock the server resolved, or a serialization failure.
+        conflict = state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0);
+        text = germanServerText(
+            state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)), statement);
         PQclear(result);
     }
     m_lastError = DataError(text);
-    throw DataError(context.isEmpty() ? text : context + QStringLiteral(": ") + text,
-                    DataError::Kind::Fault);
+    const QString message = context.isEmpty() ? text : context + QStringLiteral(": ") + text;
+    if (conflict)
+        throw WriteConflictError(message, DataError::Kind::Fault);
+    throw DataError(message, DataError::Kind::Fault);
 }
 
 DataError PgEngine::error(const QString& context) const {
@@ -569,6 +574,13 @@ void PgEngine::commitTransaction() {
 void PgEngine::rollbackTransaction() {
     if (inTransaction())
         PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+void PgEngine::lockRows(const QString& table, const QString& keyColumn, const QString& condition) {
+    const QString key = quoted(keyColumn);
+    run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 FOR UPDATE")
+            .arg(key, quoted(table), condition),
+        QStringLiteral("Die Datensätze können nicht gesperrt werden"));
 }
 
 bool PgEngine::inTransaction() const {

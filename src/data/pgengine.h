@@ -47,6 +47,10 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
+    // SELECT ... ORDER BY key FOR UPDATE: another writer of these rows waits until this write
+    // ends, and two writers taking rows in key order never wait for each other.
+    void lockRows(const QString& table, const QString& keyColumn,
+                  const QString& condition) override;
 
     DataError error(const QString& context) const override;
     void setBusyTimeout(int milliseconds) override;

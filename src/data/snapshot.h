@@ -102,6 +102,9 @@ public:
     // The last row goes, also physically (an appended row that was cancelled).
     void removeLast();
     void remove(int row);
+    // A removed row keeps its cells: where it lies, and putting it back at its place.
+    quint32 physicalRow(int row) const { return m_rows[size_t(row)]; }
+    void restore(int row, quint32 physical) { m_rows.insert(m_rows.begin() + row, physical); }
 
     // Cells of an integer and of a UTF-8 text, as an engine reads them.
     Cell makeInteger(qint64 value);

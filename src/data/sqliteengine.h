@@ -32,6 +32,9 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
+    // A write holds the file's single write lock from its start (BEGIN IMMEDIATE): every row is
+    // locked already.
+    void lockRows(const QString&, const QString&, const QString&) override {}
 
     DataError error(const QString& context) const override;
     void setBusyTimeout(int milliseconds) override;

@@ -53,6 +53,14 @@ QDate readDate(const QString& text, const QString& message) {
     return *date;
 }
 
+bool agreesToStoreOverChanges() {
+    return MessageDialogs::instance().yesNoQuestion(
+               QStringLiteral("Orbenta"),
+               QStringLiteral("Der Datensatz wurde inzwischen von einem anderen Benutzer "
+                              "geändert. Ihre Änderungen trotzdem speichern?")) ==
+           MessageDialogs::Answer::Yes;
+}
+
 bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver) {
     try {
         data.post();
@@ -61,11 +69,7 @@ bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStor
         if (conflict.reason() != RowConflict::Reason::Changed)
             throw;
     }
-    const auto answer = MessageDialogs::instance().yesNoQuestion(
-        QStringLiteral("Orbenta"), QStringLiteral("Der Datensatz wurde inzwischen von einem "
-                                                  "anderen Benutzer geändert. Ihre Änderungen "
-                                                  "trotzdem speichern?"));
-    if (answer != MessageDialogs::Answer::Yes)
+    if (!agreesToStoreOverChanges())
         return false;
     if (beforeStoringOver)
         beforeStoringOver();

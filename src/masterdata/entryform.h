@@ -45,5 +45,8 @@ QDate readDate(const QString& text, const QString& message);
 // errors, a row deleted meanwhile among them, are thrown as they come. beforeStoringOver runs
 // after a Yes, before the row is stored over the other user's change.
 bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver = {});
+// The question of postAskingOnConflict on its own, for a save that posts inside a larger write
+// and asks between two attempts: true for Yes.
+bool agreesToStoreOverChanges();
 
 } // namespace EntryForm

@@ -94,17 +94,26 @@ void ProjectDeletion::run() {
 
         bool rowGone = false;
         try {
-            WriteTransaction write(p.dm->ADOConnection1);
-            window.setStep(QStringLiteral("Lösche Zeiterfassungen..."));
-            execute(QStringLiteral("delete from PRZeiten where PRID=") + QString::number(nr));
-            window.setProgress(50);
-            window.setStep(QStringLiteral("Lösche Aufgaben..."));
-            execute(QStringLiteral("delete from Aufgaben where AProjectnr=") + QString::number(nr));
-            window.setProgress(75);
-            window.setStep(QStringLiteral("Lösche Projekt..."));
-            projects.deleteRecord();
-            rowGone = true;
-            write.commit();
+            Connection& connection = p.dm->ADOConnection1;
+            connection.write([&] {
+                // As every writer of entries and totals locks them: the project's row, then
+                // its tasks'. Whoever is saving an entry to the project ends first, and its
+                // entry goes too.
+                connection.lockRows(QStringLiteral("Projects"),
+                                    QStringLiteral("Nr=") + QString::number(nr));
+                connection.lockRows(QStringLiteral("Aufgaben"),
+                                    QStringLiteral("AProjectnr=") + QString::number(nr));
+                window.setStep(QStringLiteral("Lösche Zeiterfassungen..."));
+                execute(QStringLiteral("delete from PRZeiten where PRID=") + QString::number(nr));
+                window.setProgress(50);
+                window.setStep(QStringLiteral("Lösche Aufgaben..."));
+                execute(QStringLiteral("delete from Aufgaben where AProjectnr=") +
+                        QString::number(nr));
+                window.setProgress(75);
+                window.setStep(QStringLiteral("Lösche Projekt..."));
+                projects.deleteRecord();
+                rowGone = true;
+            });
         } catch (...) {
             // The list dropped a row that is still stored.
             if (rowGone && p.rerunList)

@@ -4,6 +4,8 @@
 #include "data/tdm.h"
 #include "data/transaction.h"
 
+#include <algorithm>
+
 EffortTotals::EffortTotals(Tdm& dm) : m_dm(dm) {}
 
 double EffortTotals::sum(const QString& condition) {
@@ -61,31 +63,68 @@ void EffortTotals::writeProjectTotal(int nr, const QString& total) {
     }
 }
 
-void EffortTotals::update(const QList<int>& tasks, int project) {
-    // The totals go to the disk together: one wait for it instead of one per total.
-    WriteTransaction write(m_dm.ADOConnection1);
+void EffortTotals::lockTotals(Connection& connection, const QList<int>& tasks, int project) {
+    if (project != 0)
+        connection.lockRows(QStringLiteral("Projects"),
+                            QStringLiteral("Nr=") + QString::number(project));
+    QStringList numbers;
+    for (const int anr : tasks) {
+        if (anr != 0)
+            numbers << QString::number(anr);
+    }
+    if (!numbers.isEmpty())
+        connection.lockRows(QStringLiteral("Aufgaben"), QStringLiteral("Anr in (") +
+                                                            numbers.join(QLatin1Char(',')) +
+                                                            QLatin1Char(')'));
+}
+
+bool EffortTotals::projectExists(int nr) {
+    Dataset project(m_dm.ADOConnection1, QStringLiteral("Projekt"));
+    project.setSql(QStringLiteral("Select Nr from Projects where Nr=") + QString::number(nr));
+    project.open();
+    return !project.isEmpty();
+}
+
+void EffortTotals::store(const std::function<void()>& change, const QList<int>& tasks,
+                         int project) {
+    Connection& connection = m_dm.ADOConnection1;
+    const bool withTask = std::any_of(tasks.begin(), tasks.end(), [](int anr) { return anr != 0; });
+    try {
+        connection.write([&] {
+            lockTotals(connection, tasks, project);
+            // An entry of a project deleted meanwhile would be stored for no project: once the
+            // deletion has its lock released, the project's row is gone.
+            if (change && project != 0 && !projectExists(project))
+                throw DataError(QStringLiteral("Das Projekt wurde inzwischen von einem anderen "
+                                               "Benutzer gelöscht."));
+            if (change)
+                change();
+            writeTotals(tasks, project);
+        });
+    } catch (...) {
+        // The task list must show the stored totals, not those of the write rolled back, nor
+        // the one task loaded for its total.
+        if (withTask && m_rerunTaskList) {
+            try {
+                m_rerunTaskList();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void EffortTotals::writeTotals(const QList<int>& tasks, int project) {
     QList<int> done;
     for (const int anr : tasks) {
         if (anr == 0 || done.contains(anr))
             continue;
         done << anr;
-        try {
-            writeTaskTotal(anr, taskSum(anr));
-        } catch (...) {
-            // The task list must not be left showing the one task loaded for its total.
-            if (m_rerunTaskList) {
-                try {
-                    m_rerunTaskList();
-                } catch (...) {
-                }
-            }
-            throw;
-        }
+        writeTaskTotal(anr, taskSum(anr));
     }
     if (!done.isEmpty() && m_rerunTaskList)
         m_rerunTaskList();
 
     if (project != 0)
         writeProjectTotal(project, showtime(projectSum(project)));
-    write.commit();
 }

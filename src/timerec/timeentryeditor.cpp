@@ -385,7 +385,7 @@ bool TForm6::periodAccepted(const QString& title, const QString& firstLine,
 
 bool TForm6::storeEntry() {
     Dataset& times = m_dm.Time;
-    // A total that failed after the entry was stored: saving again stores it and the totals.
+    // A row that left its edit meanwhile is edited again: saving stores it and the totals.
     if (times.state() == Dataset::State::Browse)
         times.edit();
     // Saved straight from a changed period field: the effort must belong to the period stored.
@@ -457,17 +457,28 @@ bool TForm6::storeEntry() {
         taskTitle.setAsString(task.title);
 
     const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
+    // The entry and both totals are stored together or not at all; on failure the row is back
+    // in its edit with everything typed. The question about another user's change comes
+    // between two attempts, never while a write holds its locks.
     QList<int> concerned{anr, m_removedTask, m_openedTask};
-    const bool stored = EntryForm::postAskingOnConflict(times, [&] {
-        // Stored over another user's change: the task that user gave the entry needs its total
-        // too.
+    bool overChanges = false;
+    for (;;) {
+        try {
+            m_totals.store([&] { overChanges ? times.postOverChanges() : times.post(); }, concerned,
+                           project);
+            break;
+        } catch (const RowConflict& conflict) {
+            if (conflict.reason() != RowConflict::Reason::Changed || overChanges)
+                throw;
+        }
+        if (!EntryForm::agreesToStoreOverChanges()) {
+            stayAfterError();
+            return false;
+        }
+        overChanges = true;
+        // The task the other user gave the entry needs its total too.
         concerned << storedTaskOf(times.fieldByName(QStringLiteral("ID")).asInteger());
-    });
-    if (!stored) {
-        stayAfterError();
-        return false;
     }
-    m_totals.update(concerned, project);
     return true;
 }
 

@@ -99,8 +99,8 @@ void TimeList::BTN_DelTimeClick() {
     Field task = times.fieldByName(QStringLiteral("AID"));
     const int anr = task.isNull() ? 0 : task.asInteger();
     const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
-    times.deleteRecord();
-    m_editor->effortTotals().update({anr}, project);
+    // A deletion that fails on the way leaves the entry stored and listed, totals unchanged.
+    m_editor->effortTotals().store([&times] { times.deleteRecord(); }, {anr}, project);
 }
 
 void TimeList::buildMenu() {

@@ -740,20 +740,18 @@ void TimeEntryEditorTest::projectListRerunWhileOpen() {
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen_data() {
     QTest::addColumn<QString>("change"); // what the engine refuses
     QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("stored"); // entries stored meanwhile
     QTest::newRow("the entry") << "INSERT"
-                               << "PRZeiten" << 1;
+                               << "PRZeiten";
+    // The entry was written already; the entry and both totals go together or not at all.
     QTest::newRow("the task total") << "UPDATE"
-                                    << "Aufgaben" << 2;
-    // The task total was written already; the two totals go together or not at all.
+                                    << "Aufgaben";
     QTest::newRow("the project total") << "UPDATE"
-                                       << "Projects" << 2;
+                                       << "Projects";
 }
 
 void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QFETCH(QString, change);
     QFETCH(QString, table);
-    QFETCH(int, stored);
     TimeFixture f;
     QVERIFY(f.start());
     f.addEntry(f.entwurf, 0.25);
@@ -768,6 +766,7 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     f.typeInto("DatumVon", QStringLiteral("23.06.2009"));
     f.typeInto("DatumBis", QStringLiteral("23.06.2009"));
     f.typeTime("AdvDateTimePicker2", QStringLiteral("120000"));
+    f.typeInto("DBLUEdit1", QStringLiteral("Skizzen"));
     f.save();
 
     QVERIFY(f.form->isVisible());
@@ -775,9 +774,14 @@ void TimeEntryEditorTest::engineErrorKeepsTheEditorOpen() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, QStringLiteral("Orbenta"));
     QVERIFY2(shown[0].text.contains(QStringLiteral("gesperrt")), qPrintable(shown[0].text));
-    QCOMPARE(f.entryCount(), stored);
+    QCOMPARE(f.entryCount(), 1);
     QVERIFY(same(f.taskTotal(f.entwurf), std::nullopt));
     QCOMPARE(f.projectTotal(), QString());
+    // Everything typed is still there.
+    QCOMPARE(f.text("DBLUEdit1"), QStringLiteral("Skizzen"));
+    QCOMPARE(tasks->currentText(), QStringLiteral("Entwurf"));
+    QCOMPARE(f.text("DatumBis"), QStringLiteral("23.06.2009"));
+    QCOMPARE(f.effortShown(), QStringLiteral("12:00"));
 
     // Once the engine lets it, saving again stores the entry once and both totals.
     OrbentaTest::allowChanges(f.dm.ADOConnection1, table);

@@ -60,6 +60,7 @@ private slots:
     void deleteEntry_data();
     void deleteEntry();
     void deletingTheLastEntries();
+    void failedTotalKeepsTheEntry();
     void addOpensANewEntry();
     void headerClickSortsUntilThePageIsEntered();
 };
@@ -168,6 +169,30 @@ void TimeListTest::deleteEntry() {
     else
         QVERIFY(!f.taskTotal(f.entwurf));
     QCOMPARE(f.projectTotal(), QStringLiteral("15:00"));
+}
+
+// The deletion and the totals are stored together: a total the engine refuses leaves the entry
+// stored and listed, and the totals as they were.
+void TimeListTest::failedTotalKeepsTheEntry() {
+    ListFixture f;
+    QVERIFY(f.startList());
+    f.addEntry(f.entwurf, 0.25, QStringLiteral("Weg"));
+    f.addEntry(f.entwurf, 0.5, QStringLiteral("Bleibt"));
+    f.list->showtimes();
+    OrbentaTest::blockChanges(f.dm.ADOConnection1, QStringLiteral("Projects"),
+                              QStringLiteral("UPDATE"));
+    f.env.dialogs().scriptAnswers({Answer::Yes});
+    f.grid()->contextMenu()->findChild<QAction*>(QStringLiteral("Zeiterfassunglschen1"))->trigger();
+
+    const auto shown = f.env.dialogs().shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].title, QStringLiteral("Orbenta"));
+    QVERIFY2(shown[1].text.contains(QStringLiteral("gesperrt")), qPrintable(shown[1].text));
+    QCOMPARE(f.entryCount(), 2);
+    QCOMPARE(f.dm.Time.recordCount(), 2);
+    QCOMPARE(f.grid()->cellText(0, f.column("Bezeichnung")), QStringLiteral("Weg"));
+    QVERIFY(!f.taskTotal(f.entwurf));
+    QCOMPARE(f.projectTotal(), QString());
 }
 
 // A sum over no entries stores 0: no task total to show, the project total "00:00".
