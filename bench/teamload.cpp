@@ -4,9 +4,11 @@
 // thread with a data module and connection of its own, going through the program's data layer
 // and its effort-total rule: the day's mix of list re-runs (overview, tasks, time list), time
 // entries with their totals, and edits of projects. Prints per N the saves per second, the 95th
-// percentile of a save's and of a list re-run's time, and whether every task and project total
-// still equals the sum of its entries at the end.
+// percentile of a save's and of a list re-run's time, how often a user was asked about another
+// user's change of the same project, the failed operations, and whether every task and project
+// total still equals the sum of its entries at the end.
 #include "data/databasetransfer.h"
+#include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
@@ -50,6 +52,7 @@ struct Tally {
     std::vector<double> saveMs;
     std::vector<double> listMs;
     qint64 failures = 0;
+    qint64 questions = 0; // another user's change asked about
     QString firstFailure;
 };
 
@@ -155,8 +158,8 @@ void work(const QString& uri, unsigned seed, const WorkPool& pool, const std::at
                 // A quarter of an hour to four hours.
                 times.fieldByName(QStringLiteral("Aufwand"))
                     .setAsDateTime(double(1 + random() % 16) / 96.0);
-                times.post();
-                totals.update({task}, project);
+                // As the time entry editor saves: the entry and both totals in one write.
+                totals.store([&] { times.post(); }, {task}, project);
                 tally.saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             } else {
                 clock.start();
@@ -164,7 +167,16 @@ void work(const QString& uri, unsigned seed, const WorkPool& pool, const std::at
                 projects.edit();
                 projects.fieldByName(QStringLiteral("Status"))
                     .setAsString(QStringLiteral("in Arbeit %1").arg(random() % 1000));
-                projects.post();
+                try {
+                    projects.post();
+                } catch (const RowConflict& conflict) {
+                    // Another user changed the project meanwhile: the user here answers
+                    // "Ihre Änderungen trotzdem speichern?" with yes.
+                    if (conflict.reason() != RowConflict::Reason::Changed)
+                        throw;
+                    ++tally.questions;
+                    projects.postOverChanges();
+                }
                 tally.saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             }
         } catch (const OrbentaError& e) {
@@ -268,7 +280,7 @@ int main(int argc, char* argv[]) {
             throw OrbentaError(transfer.reportText());
 
         say(QStringLiteral("Benutzer | Speichern/s | 95 % Speichern ms | 95 % Liste ms | "
-                           "Fehler | Summen stimmen"));
+                           "Rückfragen | Fehler | Summen stimmen"));
         for (const int users : teams) {
             const QString name = QStringLiteral("team%1").arg(users);
             server.execute(
@@ -293,21 +305,24 @@ int main(int argc, char* argv[]) {
             std::vector<double> saves;
             std::vector<double> lists;
             qint64 failures = 0;
+            qint64 questions = 0;
             QString firstFailure;
             for (const Tally& tally : tallies) {
                 saves.insert(saves.end(), tally.saveMs.begin(), tally.saveMs.end());
                 lists.insert(lists.end(), tally.listMs.begin(), tally.listMs.end());
                 failures += tally.failures;
+                questions += tally.questions;
                 if (firstFailure.isEmpty())
                     firstFailure = tally.firstFailure;
             }
             QString mismatch;
             const bool exact = totalsExact(uri, pool, mismatch);
-            say(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+            say(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
                     .arg(users, 8)
                     .arg(double(saves.size()) / elapsed, 11, 'f', 1)
                     .arg(percentile95(saves), 17, 'f', 1)
                     .arg(percentile95(lists), 13, 'f', 1)
+                    .arg(questions, 10)
                     .arg(failures, 6)
                     .arg(exact ? QStringLiteral("ja") : QStringLiteral("nein")));
             if (!firstFailure.isEmpty())
