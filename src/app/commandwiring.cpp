@@ -123,6 +123,7 @@ void TTMSForm1::wireCommands() {
     connect(bar->AdvGlowButton9, &QToolButton::clicked, this,
             guarded([this] { AdvGlowButton9Click(); }));
     connect(bar->PM_DBPFad, &QAction::triggered, this, guarded([this] { PM_DBPFadClick(); }));
+    connect(bar->PM_DBServer, &QAction::triggered, this, guarded([this] { PM_DBServerClick(); }));
     bar->setFunctionsMenu(m_projects->PMenu_Functions());
 
     connect(m_projects, &ProjectList::openProjectRequested, this,

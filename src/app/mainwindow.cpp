@@ -25,6 +25,7 @@
 #include "projects/projectfilespage.h"
 #include "projects/projectfolder.h"
 #include "projects/projectlist.h"
+#include "serverdialog/serverdialog.h"
 #include "tasks/followuplist.h"
 #include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
@@ -594,7 +595,20 @@ void TTMSForm1::PM_DBPFadClick() {
     if (folder == m_databaseFolder) // letter case counts
         return;
     m_databaseFolder = folder;
-    startDbPath(folder);
+    restartOn(folder);
+}
+
+void TTMSForm1::PM_DBServerClick() {
+    if (!m_serverDialog) {
+        m_serverDialog = new ServerDialog(this);
+        connect(m_serverDialog, &ServerDialog::serverChosen, this,
+                [this](const QString& uri) { runGuarded([&] { restartOn(uri); }); });
+    }
+    m_serverDialog->showFor(m_databaseFolder);
+}
+
+void TTMSForm1::restartOn(const QString& dbPath) {
+    startDbPath(dbPath);
     MessageDialogs::instance().error(
         QStringLiteral("Neustart erforderlich!"),
         QStringLiteral("Damit die Einstellungen wirksam werden muss das Programm neu gestartet "

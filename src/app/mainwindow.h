@@ -24,6 +24,7 @@ class ProjectFilesPage;
 class ProjectList;
 class QSplitter;
 class RemarksPanel;
+class ServerDialog;
 class TaskList;
 class Tdm;
 class ProjectDeletion;
@@ -84,6 +85,10 @@ public:
 
     void FormShow();
     void PM_DBPFadClick();
+    // "Datenbankserver verbinden…" of the options menu: the dialog "Datenbankserver", modal;
+    // a server chosen there becomes DBPath, and the program ends for the restart.
+    void PM_DBServerClick();
+    ServerDialog* serverDialog() const { return m_serverDialog; }
     void AdvGlowButton9Click();
     // "Zeiterfassung hinzufügen" of the overview: the task and time lists loaded for the
     // project selected there, then a new entry of it, the editor over the overview.
@@ -141,6 +146,8 @@ private:
     // until it answers or the user ends the program (false).
     bool openDatabase();
     void startDbPath(const QString& folder);
+    // Stores DBPath and ends the program, which takes it at its next start.
+    void restartOn(const QString& dbPath);
     void FormClose();
     void loadListLayouts();
     void buildPages();
@@ -215,4 +222,5 @@ private:
     BackupDialog* m_backupDialog = nullptr;
     LiveLists* m_liveLists = nullptr;
     bool m_answeringLoss = false;
+    ServerDialog* m_serverDialog = nullptr;
 };

@@ -40,6 +40,8 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
     PMenu_Conf->setObjectName(QStringLiteral("PMenu_Conf"));
     PM_DBPFad = PMenu_Conf->addAction(QStringLiteral("Datenbankpfad festlegen"));
     PM_DBPFad->setObjectName(QStringLiteral("PM_DBPFad"));
+    PM_DBServer = PMenu_Conf->addAction(QStringLiteral("Datenbankserver verbinden…"));
+    PM_DBServer->setObjectName(QStringLiteral("PM_DBServer"));
     Stammtabellenbearbeiten1 = PMenu_Conf->addAction(QStringLiteral("Stammtabellen bearbeiten"));
     Stammtabellenbearbeiten1->setObjectName(QStringLiteral("Stammtabellenbearbeiten1"));
     Optionen = PMenu_Conf->addAction(QStringLiteral("Einstellungen"));

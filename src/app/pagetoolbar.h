@@ -65,6 +65,7 @@ public:
     QToolButton* AdvGlowButton9 = nullptr; // help "?"
     QMenu* PMenu_Conf = nullptr;
     QAction* PM_DBPFad = nullptr;
+    QAction* PM_DBServer = nullptr;
     QAction* Stammtabellenbearbeiten1 = nullptr;
     QAction* Optionen = nullptr;
     QAction* Datensicherung1 = nullptr;

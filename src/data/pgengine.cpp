@@ -5,12 +5,11 @@
 #include "data/fieldvalue.h"
 #include "data/pgdialect.h"
 #include "data/schema.h"
+#include "data/serveraddress.h"
 #include "data/snapshot.h"
 #include "data/transaction.h"
 
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <charconv>
 #include <cstdlib>
@@ -189,7 +188,11 @@ QByteArray changeNotificationSql() {
 }
 
 QString firstLine(const char* text) {
-    return QString::fromUtf8(text ? text : "").trimmed().section(QLatin1Char('\n'), 0, 0);
+    QString line = QString::fromUtf8(text ? text : "").trimmed().section(QLatin1Char('\n'), 0, 0);
+    // libpq puts where it tried before the server's own words.
+    static const QRegularExpression where(
+        QStringLiteral(R"(^connection to server .*? failed: (?:FATAL:\s+)?)"));
+    return line.remove(where);
 }
 
 // An exact amount from the server's text ("-1234.5000") as a count of ten-thousandths.
@@ -453,21 +456,11 @@ void PgEngine::setPasswordPrompt(PasswordPrompt prompt) {
 }
 
 QString PgEngine::displayNameOf(const QString& uri) {
-    const QUrl url(uri);
-    QString host = url.host();
-    const QUrlQuery query(url);
-    if (host.isEmpty())
-        host = query.queryItemValue(QStringLiteral("host"));
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    int port = url.port(-1);
-    if (port < 0 && query.hasQueryItem(QStringLiteral("port")))
-        port = query.queryItemValue(QStringLiteral("port")).toInt();
-    QString database = url.path();
-    if (database.startsWith(QLatin1Char('/')))
-        database.remove(0, 1);
-    return host + (port > 0 ? QLatin1Char(':') + QString::number(port) : QString()) +
-           QLatin1Char('/') + database;
+    const ServerAddress address = ServerAddress::fromUri(uri);
+    const QString host = address.host.isEmpty() ? QStringLiteral("localhost") : address.host;
+    return host +
+           (address.port > 0 ? QLatin1Char(':') + QString::number(address.port) : QString()) +
+           QLatin1Char('/') + address.database;
 }
 
 void PgEngine::open(bool) {

@@ -146,6 +146,7 @@ void NavigationTest::toolBars() {
     for (QAction* action : options->menu()->actions())
         entries << action->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("Datenbankpfad festlegen"),
+                                   QStringLiteral("Datenbankserver verbinden…"),
                                    QStringLiteral("Stammtabellen bearbeiten"),
                                    QStringLiteral("Einstellungen"),
                                    QStringLiteral("Datensicherung…")}));
