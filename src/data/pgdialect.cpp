@@ -63,8 +63,10 @@ QString withParametersAndNow(const QString& sql) {
             while (digits < sql.size() && sql.at(digits).isDigit())
                 ++digits;
             if (digits > i + 1) {
-                out += QLatin1Char('$') + QStringView(sql).mid(i + 1, digits - i - 1);
-                parameter = std::max(parameter, QStringView(sql).mid(i + 1, digits - i - 1).toInt());
+                const QStringView number = QStringView(sql).mid(i + 1, digits - i - 1);
+                out += QLatin1Char('$');
+                out += number;
+                parameter = std::max(parameter, number.toInt());
             } else {
                 out += QLatin1Char('$') + QString::number(++parameter);
             }
