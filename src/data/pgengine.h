@@ -20,6 +20,9 @@ class Connection;
 // results give them back in the program's spelling.
 class PgEngine : public Engine {
 public:
+    // The channel on which each commit names the tables it wrote, for the other sessions' lists.
+    static constexpr const char* ChangesChannel = "orbenta";
+
     PgEngine(QString uri, int busyTimeout);
     ~PgEngine() override;
 
