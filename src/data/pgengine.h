@@ -74,6 +74,8 @@ public:
     static void createSchema(Connection& connection);
     // The statements that make the program's tables on the server, from the file's schema.
     static QString serverSchemaSql();
+    // Statements written in the file's types (TEXT(50), CURRENCY, YESNO ...) in the server's.
+    static QString serverSql(QString sql);
 
     // The stored table and column of a result column (libpq's table OID and column number);
     // nullptr when it is none of the tables read.

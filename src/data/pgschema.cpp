@@ -19,29 +19,57 @@ constexpr qint64 SchemaLockKey = 0x4F5242544E41; // "ORBTNA"
 // The schema version of the server's tables, kept in the table orbenta_schema.
 //   1  the first: the file's tables of schema version 2
 //   2  every write tells the other sessions which table it wrote (channel "orbenta")
-constexpr int ServerSchemaVersion = 2;
+//   3  the file's schema version 4: billing, recurring tasks, the running stopwatch
+constexpr int ServerSchemaVersion = 3;
 
 // Every write of one of the program's tables names the table on the channel of changes, to
 // be told to the other sessions at the commit; the server folds a transaction's equal names
 // into one.
+QByteArray changeTriggerSql(const QString& table) {
+    return "CREATE TRIGGER orbenta_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+           table.toLower().toUtf8() + " FOR EACH STATEMENT EXECUTE FUNCTION orbenta_changed();\n";
+}
+
 QByteArray changeNotificationSql() {
     QByteArray sql = QByteArrayLiteral("CREATE OR REPLACE FUNCTION orbenta_changed() RETURNS "
                                        "trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_notify('") +
                      PgEngine::ChangesChannel +
                      QByteArrayLiteral("', TG_TABLE_NAME); RETURN NULL; END$$;\n");
     static const QRegularExpression table(QStringLiteral(R"(CREATE TABLE (\w+))"));
-    for (auto it = table.globalMatch(schemaSql()); it.hasNext();) {
-        sql += "CREATE TRIGGER orbenta_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
-               it.next().captured(1).toLower().toUtf8() +
-               " FOR EACH STATEMENT EXECUTE FUNCTION orbenta_changed();\n";
+    for (auto it = table.globalMatch(schemaSql()); it.hasNext();)
+        sql += changeTriggerSql(it.next().captured(1));
+    return sql;
+}
+
+// 2 to 3: the columns, tables and indexes of the file's version 4; the new tables tell their
+// changes as the others do.
+QByteArray billingAndStopwatchSql() {
+    QByteArray sql;
+    for (const AddedColumn& added : AddedColumnsOfVersion4) {
+        sql += PgEngine::serverSql(
+                   QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3;\n")
+                       .arg(QString::fromLatin1(added.table).toLower(),
+                            QString::fromLatin1(added.column).toLower(), QLatin1String(added.type)))
+                   .toUtf8();
     }
+    for (const char* table : AddedTablesOfVersion4) {
+        sql += PgEngine::serverSql(schemaStatementOf(QLatin1String(table)) + QLatin1String(";\n"))
+                   .toUtf8();
+        sql += changeTriggerSql(QLatin1String(table));
+    }
+    for (const char* index : AddedIndexesOfVersion4)
+        sql += PgEngine::serverSql(schemaStatementOf(QLatin1String(index)) + QLatin1String(";\n"))
+                   .toUtf8();
     return sql;
 }
 
 } // namespace
 
 QString PgEngine::serverSchemaSql() {
-    QString sql = schemaSql();
+    return serverSql(schemaSql());
+}
+
+QString PgEngine::serverSql(QString sql) {
     // Comments go: they speak of the file.
     static const QRegularExpression comment(QStringLiteral(R"(--[^\n]*)"));
     sql.remove(comment);
@@ -56,6 +84,7 @@ QString PgEngine::serverSchemaSql() {
         {R"(\bDATETIME\b)", "double precision"},
         {R"(\bCURRENCY\b)", "numeric(19,4)"},
         {R"(\bYESNO NOT NULL DEFAULT 0\b)", "boolean NOT NULL DEFAULT false"},
+        {R"(\bYESNO NOT NULL DEFAULT 1\b)", "boolean NOT NULL DEFAULT true"},
         {R"(\bINTEGER\b)", "integer"},
     };
     for (const auto& type : types)
@@ -144,6 +173,8 @@ void PgEngine::upgradeSchema(Connection& connection) {
     // The steps of later versions, each in this one transaction.
     if (current < 2)
         check(PQexec(m_conn, changeNotificationSql().constData()), context);
+    if (current < 3)
+        check(PQexec(m_conn, billingAndStopwatchSql().constData()), context);
     run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
     write.commit();
 }

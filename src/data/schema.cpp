@@ -132,7 +132,39 @@ void amountsAsNumbers(Connection& connection, const QString& context) {
     }
 }
 
+// 3 to 4: billing, recurring tasks and the stopwatch. A column is added only where it is
+// missing, so that a file that has some of them already is upgraded too.
+void billingAndStopwatch(Connection& connection, const QString& context) {
+    for (const AddedColumn& added : AddedColumnsOfVersion4) {
+        Statement exists(connection,
+                         QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE "
+                                        "lower(name)=lower(?)"),
+                         context);
+        exists.bind(1, FieldType::Text, QString::fromLatin1(added.table));
+        exists.bind(2, FieldType::Text, QString::fromLatin1(added.column));
+        if (exists.step() && exists.integer(0) > 0)
+            continue;
+        connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(QLatin1String(added.table), QLatin1String(added.column),
+                                    QLatin1String(added.type)));
+    }
+    for (const char* table : AddedTablesOfVersion4)
+        connection.execute(schemaStatementOf(QLatin1String(table))
+                               .replace(QStringLiteral("CREATE TABLE "),
+                                        QStringLiteral("CREATE TABLE IF NOT EXISTS ")));
+    for (const char* index : AddedIndexesOfVersion4)
+        connection.execute(schemaStatementOf(QLatin1String(index))
+                               .replace(QStringLiteral("CREATE INDEX "),
+                                        QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
+}
+
 } // namespace
+
+QString schemaStatementOf(const QString& name) {
+    const QRegularExpression statement(
+        QStringLiteral(R"(CREATE (?:TABLE|INDEX) %1 [^;]*)").arg(QRegularExpression::escape(name)));
+    return statement.match(schemaSql()).captured(0).trimmed();
+}
 
 QString schemaSql() {
     // The resource lives in a static library: nothing would pull it in otherwise.
@@ -215,6 +247,8 @@ void upgradeSchema(Connection& connection) {
                                           "(AWV) WHERE AErledigt IS NULL"));
     if (current < 3)
         amountsAsNumbers(connection, context);
+    if (current < 4)
+        billingAndStopwatch(connection, context);
     connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     write.commit();
 }

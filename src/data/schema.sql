@@ -49,7 +49,11 @@ CREATE TABLE Projects (
     benBudget CURRENCY,
     Pauschalpreis CURRENCY,
     Gesamtkm TEXT(50),
-    GesamtZeit TEXT(50)
+    GesamtZeit TEXT(50),
+    -- billing: the hourly rate for the project's time (a task's or the client's rate otherwise)
+    Stundensatz CURRENCY,
+    -- the value of its billable time at its rates, billed and unbilled, kept like GesamtZeit
+    Leistungswert CURRENCY
 );
 
 CREATE TABLE Aufgaben (
@@ -68,7 +72,13 @@ CREATE TABLE Aufgaben (
     AVermerk TEXT(255),
     ABeschreibung LONGTEXT,
     AGesamtZeit DATETIME,
-    AArchiv INTEGER
+    AArchiv INTEGER,
+    AStundensatz CURRENCY,
+    -- a recurring task: 0 none, 1 daily, 2 weekly, 3 monthly, 4 yearly, every AWiederholungAlle
+    AWiederholung INTEGER,
+    AWiederholungAlle INTEGER,
+    -- the first task of its series (its dates hold the days of the month the series keeps)
+    ASerie INTEGER
 );
 
 CREATE TABLE PRZeiten (
@@ -83,7 +93,15 @@ CREATE TABLE PRZeiten (
     VonUhrzeit DATETIME,
     BisDatum DATETIME,
     BisUhrzeit DATETIME,
-    Aufwand DATETIME
+    Aufwand DATETIME,
+    Abrechenbar YESNO NOT NULL DEFAULT 1,
+    -- once billed: the billing, its invoice, and the rounded minutes, rate and amount billed
+    AbrechnungID INTEGER,
+    RechnungNr TEXT(50),
+    RechnungDatum DATETIME,
+    AbrMinuten INTEGER,
+    AbrSatz CURRENCY,
+    AbrBetrag CURRENCY
 );
 
 CREATE TABLE Typen (
@@ -101,7 +119,11 @@ CREATE TABLE Auftraggeber (
     PLZ TEXT(50),
     Ort TEXT(255),
     Bemerkungen LONGTEXT,
-    del YESNO NOT NULL DEFAULT 0
+    del YESNO NOT NULL DEFAULT 0,
+    Stundensatz CURRENCY,
+    -- rounding of each entry's effort: an interval in minutes (0 none); 0 up, 1 commercial, 2 down
+    Rundung INTEGER,
+    RundungArt INTEGER
 );
 
 CREATE TABLE Kategorien (
@@ -144,7 +166,35 @@ CREATE TABLE Optionen (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     ARefresh INTEGER,
     Tabstop INTEGER,
-    FarbSchema INTEGER
+    FarbSchema INTEGER,
+    -- billing: VAT in percent (empty: 19), the sender of statements, the invoice number pattern
+    MwStSatz CURRENCY,
+    Absender LONGTEXT,
+    RechnungMuster TEXT(255)
+);
+
+-- A billing: the invoice that took a project's billable entries of a period.
+CREATE TABLE Abrechnungen (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    PRID INTEGER,
+    RechnungNr TEXT(50),
+    RechnungDatum DATETIME,
+    Von DATETIME,
+    Bis DATETIME,
+    Netto CURRENCY,
+    MwStSatz CURRENCY,
+    MwSt CURRENCY,
+    Brutto CURRENCY
+);
+
+-- A running stopwatch, one per user: kept here so that a crash or a restart loses nothing.
+CREATE TABLE Stoppuhr (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Benutzer TEXT(255),
+    PRID INTEGER,
+    AID INTEGER,
+    Beginn DATETIME,
+    Abzug DATETIME
 );
 
 -- The task list of a project, the follow-up list and the effort totals.
@@ -154,3 +204,6 @@ CREATE INDEX AufgabenWiedervorlage ON Aufgaben (AWV);
 CREATE INDEX AufgabenFaellig ON Aufgaben (AWV) WHERE AErledigt IS NULL;
 CREATE INDEX ZeitenProjekt ON PRZeiten (PRID);
 CREATE INDEX ZeitenAufgabe ON PRZeiten (AID);
+-- The entries of a billing, and the open copy of a recurring task's series.
+CREATE INDEX ZeitenAbrechnung ON PRZeiten (AbrechnungID);
+CREATE INDEX AufgabenSerie ON Aufgaben (ASerie);

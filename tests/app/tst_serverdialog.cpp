@@ -172,11 +172,11 @@ void ServerDialogTest::testTellsWhatTheDatabaseHolds_data() {
                               "Orbenta werden mit OK angelegt.";
     QTest::newRow("program's tables") << "tables"
                                       << "Die Verbindung steht. Die Datenbank enthält die "
-                                         "Tabellen von Orbenta (Schemaversion 2), aber noch "
+                                         "Tabellen von Orbenta (Schemaversion 3), aber noch "
                                          "keine Daten.";
     QTest::newRow("program's data") << "with data"
                                     << "Die Verbindung steht. Die Datenbank enthält die Tabellen "
-                                       "von Orbenta (Schemaversion 2).";
+                                       "von Orbenta (Schemaversion 3).";
     QTest::newRow("other tables") << "foreign"
                                   << "Die Verbindung steht. Die Datenbank enthält Tabellen, die "
                                      "nicht zu Orbenta gehören.";
@@ -278,7 +278,7 @@ void ServerDialogTest::okReadiesTheDatabaseStoresItAndRestarts_data() {
 
     const QString tables = "Die Datenbank »%1« ist leer. Sollen die Tabellen";
     const QString copy = "Sollen die Daten der bisherigen Datenbank";
-    const qint64 all = 11; // the program's ten tables and orbenta_schema
+    const qint64 all = 13; // the program's twelve tables and orbenta_schema
     QTest::newRow("empty: tables and the data copied")
         << "empty" << QList<Answer>{Answer::Yes, Answer::Yes} << QStringList{tables, copy} << true
         << all << qint64(3);
@@ -379,7 +379,7 @@ void ServerDialogTest::passwordIsAskedAndNeverStored_data() {
     QTest::addColumn<QString>("said"); // the end of the result
 
     QTest::newRow("right") << std::optional<QString>("Geheim 1")
-                           << "(Schemaversion 2), aber noch keine Daten.";
+                           << "(Schemaversion 3), aber noch keine Daten.";
     QTest::newRow("wrong")
         << std::optional<QString>("falsch")
         << "ist nicht erreichbar: Das Kennwort oder der Benutzername ist falsch.";

@@ -113,7 +113,7 @@ void TestSchema::firstDatabaseIsUpgraded() {
         old.exec("insert into Typen (Bezeichnung) values ('Öl'), ('apfel')");
         old.exec("insert into PRZeiten (PRID, Bezeichnung) values (2, 'Planung')");
         QCOMPARE(old.value("select count(*) from sqlite_master where sql like '%COLLATE GERMAN%'"),
-                 QString("9"));
+                 QString("12"));
         QCOMPARE(old.value("PRAGMA user_version"), QString("0"));
     }
 
@@ -133,8 +133,9 @@ void TestSchema::firstDatabaseIsUpgraded() {
              QStringList({"Öl", "apfel"}));
     QCOMPARE(plain.value("select Bezeichnung from PRZeiten where PRID=2"), QString("Planung"));
     QCOMPARE(plain.column("select name from sqlite_master where type='index' order by name"),
-             QStringList({"AufgabenFaellig", "AufgabenProjekt", "AufgabenWiedervorlage",
-                          "ZeitenAufgabe", "ZeitenProjekt"}));
+             QStringList({"AufgabenFaellig", "AufgabenProjekt", "AufgabenSerie",
+                          "AufgabenWiedervorlage", "ZeitenAbrechnung", "ZeitenAufgabe",
+                          "ZeitenProjekt"}));
     QCOMPARE(plain.value("select count(*) from Typen where Bezeichnung='apfel'"), QString("1"));
 
     // The same columns with the same types as a new database has.

@@ -48,7 +48,7 @@ void TimeIndexesTest::oldDatabaseGetsThem() {
     connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
     connection.open();
     connection.close();
-    QCOMPARE(indexes(), (QStringList{"ZeitenAufgabe", "ZeitenProjekt"}));
+    QCOMPARE(indexes(), (QStringList{"ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
 }
 
 ORBENTA_TEST_MAIN(TimeIndexesTest)
