@@ -23,6 +23,9 @@ packages=(
     # the server engine: libpq for the program, a PostgreSQL 15 server for the tests; sqlite3 as
     # the command-line floor of the backup and export benchmarks
     libpq-dev postgresql-15 sqlite3
+    # the desktop's services over D-Bus (screen saver, notifications): the tests start a
+    # private session bus with fake services on it
+    dbus-daemon
 )
 
 missing=()
