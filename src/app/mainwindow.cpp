@@ -542,7 +542,8 @@ void TTMSForm1::FormClose() {
                 return;
             for (const StoredLayout& stored :
                  storedLayouts(m_projects, m_tasks, m_times, m_followUps))
-                writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout());
+                writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout(),
+                                  stored.design);
         });
     });
 }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@ TForm7::TForm7(QWidget* mainWindow)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { runGuarded([&] { entryChanged(item); }); });
 
     AdvGlassButton1 = new QPushButton(this);
     AdvGlassButton1->setObjectName(QStringLiteral("AdvGlassButton1"));
@@ -70,10 +73,16 @@ TForm7::TForm7(QWidget* mainWindow)
 
 void TForm7::showFor(ListGrid* grid) {
     m_target = grid;
-    ListBox1->clear();
-    if (grid) {
-        for (const GridColumn& column : grid->columnLayout())
-            ListBox1->addItem(column.title);
+    {
+        const QSignalBlocker filling(ListBox1);
+        ListBox1->clear();
+        if (grid) {
+            for (const GridColumn& column : grid->columnLayout()) {
+                auto* item = new QListWidgetItem(column.title, ListBox1);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(column.hidden ? Qt::Unchecked : Qt::Checked);
+            }
+        }
     }
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
@@ -103,6 +112,12 @@ void TForm7::AdvGlowButton1Click() {
     hide();
 }
 
+// Entry i stands for position i + 1 of the list.
+void TForm7::entryChanged(QListWidgetItem* item) {
+    if (m_target)
+        m_target->setColumnHidden(ListBox1->row(item) + 1, item->checkState() != Qt::Checked);
+}
+
 void TForm7::moveSelected(int step) {
     const int entry = ListBox1->currentRow();
     const QListWidgetItem* current = ListBox1->currentItem();
@@ -114,6 +129,7 @@ void TForm7::moveSelected(int step) {
     // Entry i stands for position i + 1 of the list.
     if (m_target)
         m_target->moveColumn(entry + 1, other + 1);
+    const QSignalBlocker moving(ListBox1);
     ListBox1->insertItem(other, ListBox1->takeItem(entry));
     ListBox1->setCurrentRow(other);
 }

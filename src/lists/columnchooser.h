@@ -8,6 +8,7 @@ class QListWidget;
 class QPushButton;
 
 // The column chooser "Tabelle anpassen": the titles of one list's columns in position order,
+// each with a check box that shows or hides its column (the optional columns start hidden),
 // and two buttons that move the selected column one position to the left or to the right in
 // that list at once. It stays open beside the main window (not modal), at the top-left corner
 // of the screen, and is created once at start and hidden until a list asks for it.
@@ -31,6 +32,7 @@ public:
 
 private:
     void moveSelected(int step);
+    void entryChanged(class QListWidgetItem* item);
 
     QPointer<ListGrid> m_target;
     QListWidget* ListBox1;

@@ -18,6 +18,18 @@ QString titleName(int position) {
     return QStringLiteral("FieldTitel") + QString::number(position);
 }
 
+QString hiddenName(int position) {
+    return QStringLiteral("FieldHidden") + QString::number(position);
+}
+
+// Whether the design hides the column of a field: its optional columns.
+bool hiddenByDesign(const ColumnLayout& design, const QString& field) {
+    for (const GridColumn& column : design)
+        if (column.field.compare(field, Qt::CaseInsensitive) == 0)
+            return column.hidden;
+    return false;
+}
+
 // The field the design draws as a bar; empty for a list without one.
 QString barField(const ColumnLayout& design) {
     for (const GridColumn& column : design)
@@ -58,17 +70,24 @@ ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
             column.field = **field;
             column.progressBar =
                 !bar.isEmpty() && column.field.compare(bar, Qt::CaseInsensitive) == 0;
+            column.hidden = hiddenByDesign(design, column.field);
         }
         const auto title = read(titleName(position));
         if (!title)
             break;
         if (*title)
             column.title = **title;
+        const auto hidden = read(hiddenName(position));
+        if (!hidden)
+            break;
+        if (*hidden)
+            column.hidden = **hidden == QLatin1String("1");
     }
     return layout;
 }
 
-void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout) {
+void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout,
+                       const ColumnLayout& design) {
     const QString key = subkeyPath(subkey);
     store.batch([&] {
         store.createKey(key);
@@ -76,6 +95,12 @@ void writeColumnLayout(SettingsStore& store, const QString& subkey, const Column
             const GridColumn& column = layout.at(position - 1);
             store.writeString(key, fieldName(position), column.field);
             store.writeString(key, titleName(position), column.title);
+            if (column.hidden != hiddenByDesign(design, column.field))
+                store.writeString(key, hiddenName(position),
+                                  column.hidden ? QStringLiteral("1") : QStringLiteral("0"));
+            else if (store.readString(key, hiddenName(position)) ||
+                     store.readInteger(key, hiddenName(position)))
+                store.deleteValue(key, hiddenName(position));
         }
     });
 }

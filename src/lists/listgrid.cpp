@@ -411,8 +411,10 @@ void ListGrid::setColumnLayout(const ColumnLayout& layout) {
     d->fixingMove = false;
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     h->resizeSection(0, IndicatorColumnWidth);
-    for (int i = 0; i < layout.size(); ++i)
+    for (int i = 0; i < layout.size(); ++i) {
         h->resizeSection(i + 1, layout.at(i).width);
+        h->setSectionHidden(i + 1, layout.at(i).hidden);
+    }
     h->setSortIndicator(indicatorPosition > 0 && indicatorPosition < h->count() ? indicatorPosition
                                                                                 : -1,
                         h->sortIndicatorOrder());
@@ -425,7 +427,10 @@ ColumnLayout ListGrid::columnLayout() const {
     for (int position = 1; position < h->count(); ++position) {
         const int section = h->logicalIndex(position);
         GridColumn column = *d->model->column(section);
-        column.width = h->sectionSize(section);
+        column.hidden = h->isSectionHidden(section);
+        // A hidden section has no size: it comes back with the width it had.
+        if (!column.hidden)
+            column.width = h->sectionSize(section);
         result.append(column);
     }
     return result;
@@ -442,6 +447,20 @@ void ListGrid::moveColumn(int from, int to) {
     if (from < 1 || to < 1 || from >= h->count() || to >= h->count() || from == to)
         return;
     h->moveSection(from, to);
+}
+
+void ListGrid::setColumnHidden(int position, bool hidden) {
+    QHeaderView* h = horizontalHeader();
+    if (position < 1 || position >= h->count())
+        return;
+    h->setSectionHidden(h->logicalIndex(position), hidden);
+}
+
+bool ListGrid::isColumnHidden(int position) const {
+    const QHeaderView* h = horizontalHeader();
+    if (position < 1 || position >= h->count())
+        return false;
+    return h->isSectionHidden(h->logicalIndex(position));
 }
 
 void ListGrid::setSortHandler(SortHandler handler) {

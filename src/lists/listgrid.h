@@ -42,6 +42,9 @@ public:
     // column takes its field, title, width and bar along, and the columns between move up by
     // one.
     void moveColumn(int from, int to);
+    // Shows or hides the column at a position (1..N); a hidden column keeps its position.
+    void setColumnHidden(int position, bool hidden);
+    bool isColumnHidden(int position) const;
 
     // The sort handler: given the clicked column's position, it sets allow. Called only for a
     // real click (press and release on the same header cell, not within 4 pixels of a border)

@@ -175,4 +175,7 @@ void ProjectList::buildMenus() {
     addMenuSeparator(f, "N21");
     addMenuEntry(f, "Zeitenexportieren1", QStringLiteral("Zeiten exportieren…"), this,
                  [this] { Q_EMIT exportTimesRequested(); });
+    addMenuSeparator(f, "N22");
+    addMenuEntry(f, "Auftraggeber1", QStringLiteral("Auftraggeber…"), this,
+                 [this] { Q_EMIT clientsRequested(); });
 }

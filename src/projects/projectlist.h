@@ -66,6 +66,7 @@ Q_SIGNALS:
     void addFilesRequested();
     void archiveRequested();
     void exportTimesRequested(); // "Zeiten exportieren…"
+    void clientsRequested();     // "Auftraggeber…"
 
 private:
     void buildMenus();
