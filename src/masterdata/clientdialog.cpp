@@ -422,7 +422,12 @@ bool ClientDialog::store() {
 void ClientDialog::BTN_SchliessenClick() {
     if (!mayLeave())
         return;
-    hide();
+    done(QDialog::Accepted);
+    // The main window takes the keyboard again.
+    if (m_mainWindow) {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
 }
 
 void ClientDialog::closeEvent(QCloseEvent* event) {

@@ -42,7 +42,14 @@ struct Fixture {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
+        typeText(field, text);
+    }
+    // Keys as the user types them; letters beyond ASCII are keys of their own, as on a German
+    // keyboard.
+    static void typeText(QWidget* field, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
     }
     void save() { QTest::mouseClick(get<QPushButton>("BTN_Speichern"), Qt::LeftButton); }
 
@@ -153,7 +160,7 @@ void BillingOptionsTest::storesTheChangedValues() {
     f.typeInto("ED_MwStSatz", vat);
     f.typeInto("ED_Absender", QStringLiteral("IT-Service Schwarzwald"));
     QTest::keyClick(f.get("ED_Absender"), Qt::Key_Return);
-    QTest::keyClicks(f.get("ED_Absender"), QStringLiteral("Münsterplatz 2"));
+    Fixture::typeText(f.get("ED_Absender"), QStringLiteral("Münsterplatz 2"));
     f.typeInto("ED_RechnungMuster", pattern);
     f.save();
 

@@ -101,9 +101,15 @@ void compareWithList(const QString& path, const DatasetList& list) {
     const QJsonArray rows = book["rows"].toArray();
     const ListGrid* grid = list.grid();
     const ColumnLayout layout = grid->columnLayout();
+    // The columns shown: one the user has not chosen to show is not in the book.
     QStringList titles;
-    for (const GridColumn& column : layout)
-        titles << column.title;
+    QList<int> shown;
+    for (int position = 1; position <= layout.size(); ++position) {
+        if (layout.at(position - 1).hidden)
+            continue;
+        titles << layout.at(position - 1).title;
+        shown << position;
+    }
     QStringList bookTitles;
     for (const QJsonValue& title : rows[0].toArray())
         bookTitles << title.toString();
@@ -112,9 +118,9 @@ void compareWithList(const QString& path, const DatasetList& list) {
     QCOMPARE(rows.size() - 1, list.dataset().recordCount());
     for (int row = 0; row < list.dataset().recordCount(); ++row) {
         const QJsonArray cells = rows[row + 1].toArray();
-        QCOMPARE(cells.size(), layout.size());
-        for (int position = 1; position <= layout.size(); ++position)
-            QCOMPARE(asListShowsIt(cells[position - 1]), normalised(grid->cellText(row, position)));
+        QCOMPARE(cells.size(), shown.size());
+        for (int i = 0; i < shown.size(); ++i)
+            QCOMPARE(asListShowsIt(cells[i]), normalised(grid->cellText(row, shown.at(i))));
     }
 }
 

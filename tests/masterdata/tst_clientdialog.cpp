@@ -109,7 +109,10 @@ struct Fixture {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
+        // Letters beyond ASCII are keys of their own, as on a German keyboard.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
     }
     // A choice of a drop-down list, by the keys.
     void pick(const char* name, const QString& text) {
