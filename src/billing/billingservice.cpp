@@ -139,6 +139,9 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
     m_connection.write([&] {
         m_connection.lockRows(QStringLiteral("Projects"),
                               QStringLiteral("Nr=") + QString::number(seen.project));
+        // Billings of different projects wait for each other at the options' row, so that no
+        // invoice number is given twice on a server.
+        m_connection.lockRows(QStringLiteral("Optionen"), QStringLiteral("ID is not null"));
         {
             Statement used(m_connection,
                            QStringLiteral("select ID from Abrechnungen where RechnungNr=?"),
@@ -175,7 +178,7 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
             insert.step();
         }
         {
-            // The number is the only one of its kind (checked above, under the project's lock).
+            // The number is the only one of its kind (checked above, under the locks).
             Statement created(
                 m_connection,
                 QStringLiteral("select ID from Abrechnungen where RechnungNr=? order by ID desc"),
