@@ -162,7 +162,8 @@ QString DataConnection::text(int row, int column) const {
     if (m_table) {
         if (column < 0 || column >= m_table->columns.size())
             return {};
-        return memoText(FieldValue::text(m_table->columns.at(column).type, sourceValue(row, column)));
+        return memoText(
+            FieldValue::text(m_table->columns.at(column).type, sourceValue(row, column)));
     }
     return memoText(m_dataset->text(row, column));
 }
