@@ -23,6 +23,7 @@ class ProjectDetailsPage;
 class ProjectFilesPage;
 class ProjectList;
 class QSplitter;
+class ReportEngine;
 class RemarksPanel;
 class ServerDialog;
 class TaskList;
@@ -158,6 +159,8 @@ private:
     void wireColumnLayouts();
     void wireMasterTables();
     void wireExports();
+    // "Abrechnung…" and "Abrechnungen…" with their dialogs.
+    void wireBilling(ReportEngine& engine);
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
