@@ -10,13 +10,13 @@
 #include <QStyle>
 #include <QWidget>
 
-BillingCommands::BillingCommands(Tdm& dm, ReportEngine& engine, QWidget* window,
-                                 QObject* parent)
+BillingCommands::BillingCommands(Tdm& dm, ReportEngine& engine, QWidget* window, QObject* parent)
     : QObject(parent), m_dm(dm), m_service(dm.ADOConnection1) {
     m_billing = new QAction(QStringLiteral("Abrechnung…"), this);
     m_billing->setObjectName(QStringLiteral("Abrechnung1"));
-    m_billing->setIcon(QIcon::fromTheme(QStringLiteral("accessories-calculator"),
-                                        window->style()->standardIcon(QStyle::SP_FileDialogInfoView)));
+    m_billing->setIcon(
+        QIcon::fromTheme(QStringLiteral("accessories-calculator"),
+                         window->style()->standardIcon(QStyle::SP_FileDialogInfoView)));
     m_billings = new QAction(QStringLiteral("Abrechnungen…"), this);
     m_billings->setObjectName(QStringLiteral("Abrechnungen1"));
 

@@ -1,7 +1,7 @@
 #include "billing/billingdialog.h"
 
-#include "billing/billingservice.h"
 #include "billing/billingsdialog.h"
+#include "billing/billingservice.h"
 #include "billing/billingtexts.h"
 #include "billing/invoicedialog.h"
 #include "billing/statementexport.h"
@@ -191,8 +191,7 @@ BillingDialog::BillingDialog(BillingService& service, Connection& connection, Re
     m_csvButton = button(QStringLiteral("BTN_CSV"), QStringLiteral("&CSV…"));
     m_markButton =
         button(QStringLiteral("BTN_Abrechnen"), QStringLiteral("Als &abgerechnet markieren…"));
-    m_billingsButton =
-        button(QStringLiteral("BTN_Abrechnungen"), QStringLiteral("Abrech&nungen…"));
+    m_billingsButton = button(QStringLiteral("BTN_Abrechnungen"), QStringLiteral("Abrech&nungen…"));
     m_closeButton = button(QStringLiteral("BTN_Schliessen"), QStringLiteral("S&chließen"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_previewButton, m_pdfButton, m_csvButton, m_markButton})
@@ -233,8 +232,8 @@ BillingDialog::~BillingDialog() = default;
 void BillingDialog::showFor(int project, const QString& projectTitle) {
     m_project = project;
     m_projectTitle = projectTitle;
-    setWindowTitle(EntryForm::projectCaption(QStringLiteral("Abrechnung zu Projekt: "),
-                                             projectTitle));
+    setWindowTitle(
+        EntryForm::projectCaption(QStringLiteral("Abrechnung zu Projekt: "), projectTitle));
     const QDate today = Clock::today();
     const QDate firstOfMonth(today.year(), today.month(), 1);
     m_from->setText(DateTimeValue::shortDateText(firstOfMonth.addMonths(-1)));
@@ -315,10 +314,10 @@ void BillingDialog::showStatement() {
 QString BillingDialog::chooseFile(const QString& title, const QString& filter,
                                   const QString& extension) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString name = QStringLiteral("Leistungsnachweis %1 %2.%3")
-                       .arg(m_statement.projectNumber.isEmpty() ? m_projectTitle
-                                                               : m_statement.projectNumber,
-                            m_statement.from.toString(QStringLiteral("yyyy-MM")), extension);
+    QString name =
+        QStringLiteral("Leistungsnachweis %1 %2.%3")
+            .arg(m_statement.projectNumber.isEmpty() ? m_projectTitle : m_statement.projectNumber,
+                 m_statement.from.toString(QStringLiteral("yyyy-MM")), extension);
     // A project's number or title may hold what a file name cannot.
     for (const QChar bad : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
         name.replace(bad, QLatin1Char('-'));
@@ -361,9 +360,9 @@ void BillingDialog::pdfClicked() {
 void BillingDialog::csvClicked() {
     if (m_statement.isEmpty())
         return;
-    const QString path = chooseFile(QStringLiteral("Leistungsnachweis als CSV speichern"),
-                                    QStringLiteral("CSV, Semikolon getrennt (*.csv)"),
-                                    QStringLiteral("csv"));
+    const QString path =
+        chooseFile(QStringLiteral("Leistungsnachweis als CSV speichern"),
+                   QStringLiteral("CSV, Semikolon getrennt (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     StatementExport source(m_statement);
@@ -376,8 +375,7 @@ void BillingDialog::markBilledClicked() {
     if (m_statement.isEmpty())
         return;
     m_invoice->ask(
-        Clock::today(),
-        [this](const QDate& date) { return m_service.proposeInvoiceNumber(date); },
+        Clock::today(), [this](const QDate& date) { return m_service.proposeInvoiceNumber(date); },
         [this](const QString& number, const QDate& date) {
             markBilled(number, date);
             return true;

@@ -60,8 +60,7 @@ BillingsDialog::BillingsDialog(BillingService& service, Connection& connection,
     layout->addLayout(buttons);
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
-    connect(m_takeBackButton, &QPushButton::clicked, this,
-            guarded([this] { takeBackClicked(); }));
+    connect(m_takeBackButton, &QPushButton::clicked, this, guarded([this] { takeBackClicked(); }));
     connect(m_previewButton, &QPushButton::clicked, this, guarded([this] { previewClicked(); }));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
@@ -129,8 +128,8 @@ void BillingsDialog::takeBackClicked() {
         QStringLiteral("Soll die Abrechnung %1 vom %2 wirklich zurückgenommen werden?\r\n"
                        "Ihre Zeiten sind danach wieder abrechenbar.")
             .arg(billing->invoiceNumber, dateText(billing->invoiceDate));
-    if (MessageDialogs::instance().yesNoQuestion(QStringLiteral("Abrechnung zurücknehmen"),
-                                                 text) != MessageDialogs::Answer::Yes)
+    if (MessageDialogs::instance().yesNoQuestion(QStringLiteral("Abrechnung zurücknehmen"), text) !=
+        MessageDialogs::Answer::Yes)
         return;
     const int id = billing->id;
     try {

@@ -24,8 +24,8 @@ QString centsText(qint64 value, bool grouped) {
     if (grouped)
         for (qsizetype at = units.size() - 3; at > 0; at -= 3)
             units.insert(at, QLatin1Char('.'));
-    const QString text = units + QLatin1Char(',') +
-                         QString::number(size % 100).rightJustified(2, QLatin1Char('0'));
+    const QString text =
+        units + QLatin1Char(',') + QString::number(size % 100).rightJustified(2, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + text : text;
 }
 
@@ -57,6 +57,7 @@ QString BillingTexts::vatLabel(Currency percent) {
 }
 
 QString BillingTexts::period(const QDate& from, const QDate& to) {
-    return QStringLiteral("%1 bis %2").arg(from.toString(QStringLiteral("dd.MM.yyyy")),
-                                            to.toString(QStringLiteral("dd.MM.yyyy")));
+    return QStringLiteral("%1 bis %2")
+        .arg(from.toString(QStringLiteral("dd.MM.yyyy")),
+             to.toString(QStringLiteral("dd.MM.yyyy")));
 }

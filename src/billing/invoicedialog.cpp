@@ -73,7 +73,8 @@ void InvoiceDialog::dateEdited() {
 void InvoiceDialog::okClicked() {
     const QString number = m_number->text().trimmed();
     if (number.isEmpty()) {
-        MessageDialogs::instance().message(QStringLiteral("Bitte geben Sie eine Rechnungsnummer ein."));
+        MessageDialogs::instance().message(
+            QStringLiteral("Bitte geben Sie eine Rechnungsnummer ein."));
         m_number->setFocus();
         return;
     }

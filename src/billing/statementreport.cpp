@@ -9,7 +9,7 @@
 
 namespace {
 
-QVariant money(Currency amount) {
+QVariant amountValue(Currency amount) {
     return QVariant::fromValue(amount);
 }
 
@@ -68,10 +68,10 @@ void StatementReport::fill(const BillingStatement& statement, const QStringList&
         const qint64 effort = effortMinutes(line.effortDays);
         minutes += effort;
         billedMinutes += line.roundedMinutes;
-        m_lines.rows.append({line.date, textValue(line.description), textValue(line.person),
-                             int(effort), hoursAndMinutes(effort), line.roundedMinutes,
-                             hoursAndMinutes(line.roundedMinutes),
-                             line.rate ? money(*line.rate) : QVariant(), money(line.amount)});
+        m_lines.rows.append(
+            {line.date, textValue(line.description), textValue(line.person), int(effort),
+             hoursAndMinutes(effort), line.roundedMinutes, hoursAndMinutes(line.roundedMinutes),
+             line.rate ? amountValue(*line.rate) : QVariant(), amountValue(line.amount)});
     }
 
     m_header.rows.clear();
@@ -89,11 +89,11 @@ void StatementReport::fill(const BillingStatement& statement, const QStringList&
         hoursAndMinutes(minutes),
         int(billedMinutes),
         hoursAndMinutes(billedMinutes),
-        money(statement.net),
-        money(statement.vatPercent),
+        amountValue(statement.net),
+        amountValue(statement.vatPercent),
         vatLabel(statement.vatPercent),
-        money(statement.vat),
-        money(statement.gross),
+        amountValue(statement.vat),
+        amountValue(statement.gross),
     });
 }
 
