@@ -38,7 +38,7 @@ bench: build
 	$(BIN)/orbenta-reportbench
 	$(BIN)/orbenta-exportbench
 	$(BIN)/orbenta-backupbench
-	$(BIN)/orbenta-billingbench
+	$(BIN)/orbenta-statementbench
 
 clean:
 	rm -rf $(BUILD_DIR)

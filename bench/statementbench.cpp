@@ -1,4 +1,4 @@
-// orbenta-billingbench [--repeat <n>]
+// orbenta-statementbench [--repeat <n>]
 //
 // Measures "Vorschau" of the dialog "Abrechnung" for a project with 10,000 billable entries in
 // one month: the statement (entries read, rounded, priced, summed), the report
@@ -157,7 +157,7 @@ int main(int argc, char* argv[]) {
         if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size()) {
             repeat = std::max(1, args.at(++i).toInt());
         } else {
-            say(QStringLiteral("usage: orbenta-billingbench [--repeat <n>]"), stderr);
+            say(QStringLiteral("usage: orbenta-statementbench [--repeat <n>]"), stderr);
             return 2;
         }
     }
