@@ -26,6 +26,7 @@ private Q_SLOTS:
     void billingWritesExactlyTheStatementsEntries();
     void billingRefused();
     void statementChangedMeanwhileIsRefused();
+    void failedBillingStoresNothing();
     void takingBackMakesEntriesBillableAgain();
     void invoiceNumberContinuesAfterHighestUsed();
     void projectValueKeptWithEffortTotals();
@@ -456,6 +457,36 @@ void TestBilling::statementChangedMeanwhileIsRefused() {
         QCOMPARE(e.message(), QString("Im gewählten Zeitraum gibt es keine abrechenbaren Zeiten."));
     }
     QCOMPARE(db.billedColumns(entry)[1], QString("R-2026-001"));
+}
+
+// An engine error halfway through leaves neither the billing nor a marked entry behind.
+void TestBilling::failedBillingStoresNothing() {
+    BillingDb db;
+    db.addClient("Meyer GmbH", "80", 0, 0);
+    const int project = db.addProject("Umbau", "Meyer GmbH", "");
+    db.addEntry(project, 0, day(2026, 11, 2), 540, 3600);
+    db.addEntry(project, 0, day(2026, 11, 3), 540, 1800);
+    ProjectValue::recomputeProject(db.connection, project);
+    const BillingStatement statement =
+        db.service.statement(project, QDate(2026, 11, 1), QDate(2026, 11, 30));
+    OrbentaTest::blockChanges(db.connection, "PRZeiten", "UPDATE");
+    try {
+        db.service.markBilled(statement, "R-2026-001", QDate(2026, 11, 30));
+        QFAIL("billed although the entries could not be marked");
+    } catch (const BillingRefused&) {
+        QFAIL("refused instead of failing");
+    } catch (const DataError& e) {
+        QVERIFY2(e.message().contains("gesperrt"), qPrintable(e.message()));
+    }
+    OrbentaTest::allowChanges(db.connection, "PRZeiten");
+    QCOMPARE(db.value("select count(*) from Abrechnungen"), QString("0"));
+    QCOMPARE(db.value("select count(*) from PRZeiten where AbrechnungID is not null"),
+             QString("0"));
+    QCOMPARE(db.value("select Leistungswert from Projects"), QString("120"));
+    // Once the entries can be written again the same statement is billed.
+    db.service.markBilled(statement, "R-2026-001", QDate(2026, 11, 30));
+    QCOMPARE(db.value("select count(*) from PRZeiten where AbrechnungID is not null"),
+             QString("2"));
 }
 
 void TestBilling::takingBackMakesEntriesBillableAgain() {
