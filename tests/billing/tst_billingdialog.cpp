@@ -1,3 +1,5 @@
+#include "app/navigation.h"
+#include "app/pagetoolbar.h"
 #include "appfixture.h"
 #include "billing/billingcommands.h"
 #include "billing/billingdialog.h"
@@ -149,12 +151,15 @@ struct Program {
     QString text(const char* label) { return in<QLabel>(dialog(), label)->text(); }
     QPushButton* button(const char* name) { return in<QPushButton>(dialog(), name); }
 
-    // Selects the project in the overview and opens "Abrechnung…" from the list's menu.
-    BillingDialog* open(int project) {
+    void select(int project) {
         Dataset& projects = program->dm().Projekte;
         for (int row = 0; row < projects.recordCount(); ++row)
             if (projects.value(row, projects.fieldIndex("Nr")).toInt() == project)
                 projects.moveTo(row);
+    }
+    // Selects the project in the overview and opens "Abrechnung…" from the list's menu.
+    BillingDialog* open(int project) {
+        select(project);
         QAction* entry = menuEntry(window().projectList()->PMenue_Uebersicht(), "Abrechnung…");
         if (!entry)
             return nullptr;
@@ -226,6 +231,15 @@ void TestBillingDialog::oneCommandInMenuAndToolBar() {
     // The archive entry keeps its place, which the list finds it by.
     QCOMPARE(p.window().projectList()->PMenue_Uebersicht()->actions().at(14)->objectName(),
              "Projektarchivieren2");
+    // On the page "Projekt" the button bills the open project.
+    p.select(p.kampagne);
+    p.window().navigation()->openAt(PageToolBar::Projekt);
+    QVERIFY(tool->isVisible());
+    QTest::mouseClick(tool, Qt::LeftButton);
+    QVERIFY(p.dialog()->isVisible());
+    QCOMPARE(p.dialog()->windowTitle(), "Abrechnung zu Projekt: 'Kampagne'");
+    p.click(p.button("BTN_Schliessen"));
+
     QAction* billings = menuEntry(p.window().projectList()->PMenu_Functions(), "Abrechnungen…");
     QVERIFY(billings);
     billings->trigger();
