@@ -40,6 +40,7 @@ bench: build
 	$(BIN)/orbenta-backupbench
 	$(BIN)/orbenta-billingbench
 	$(BIN)/orbenta-billingbench --engine postgres
+	$(BIN)/orbenta-statementbench
 
 clean:
 	rm -rf $(BUILD_DIR)

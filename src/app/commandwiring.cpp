@@ -5,6 +5,7 @@
 #include "app/pagetoolbar.h"
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
+#include "billing/billingcommands.h"
 #include "data/tdm.h"
 #include "export/exportcommands.h"
 #include "lists/boundcontrols.h"
@@ -154,6 +155,33 @@ void TTMSForm1::wireCommands() {
     wireMasterTables();
     wireExports();
     wireClients();
+    wireBilling(reports->engine());
+}
+
+void TTMSForm1::wireBilling(ReportEngine& engine) {
+    auto* billing = new BillingCommands(*m_dm, engine, this, this);
+    billing->setObjectName(QStringLiteral("BillingCommands"));
+    // One command, in the project list's menu and on the project page's tool bar.
+    QMenu* menu = m_projects->PMenue_Uebersicht();
+    QAction* printEntries = menu->findChild<QAction*>(QStringLiteral("N4"));
+    QAction* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setObjectName(QStringLiteral("N22"));
+    menu->insertAction(printEntries, separator);
+    menu->insertAction(printEntries, billing->billingAction());
+    m_bar->addActionButton(PageToolBar::Projekt, billing->billingAction(),
+                           QStringLiteral("BTN_PRAbrechnung"), m_bar->BTN_PRClosePR);
+    QMenu* functions = m_projects->PMenu_Functions();
+    functions->addSeparator()->setObjectName(QStringLiteral("N23"));
+    functions->addAction(billing->billingsAction());
+
+    // The time list shows whether its entries are billed.
+    TimeList* times = m_times;
+    Navigation* nav = m_navigation;
+    connect(billing, &BillingCommands::entriesChanged, times, guarded([times, nav] {
+                if (nav->activePage() == PageToolBar::Time)
+                    times->showtimes();
+            }));
 }
 
 void TTMSForm1::wireDocuments() {

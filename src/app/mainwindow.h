@@ -23,6 +23,7 @@ class ProjectDetailsPage;
 class ProjectFilesPage;
 class ProjectList;
 class QSplitter;
+class ReportEngine;
 class RemarksPanel;
 class ServerDialog;
 class ClientDialog;
@@ -160,6 +161,8 @@ private:
     void wireMasterTables();
     void wireExports();
     void wireClients();
+    // "Abrechnung…" and "Abrechnungen…" with their dialogs.
+    void wireBilling(ReportEngine& engine);
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();

@@ -221,6 +221,22 @@ QMenu* PageToolBar::addMenu(const QString& name, const QList<QPair<QString, QStr
     return menu;
 }
 
+QToolButton* PageToolBar::addActionButton(int page, QAction* action, const QString& name,
+                                          QToolButton* before) {
+    QWidget* bar = m_pages->widget(page);
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(72);
+    auto* layout = static_cast<QHBoxLayout*>(bar->layout());
+    const int at = before ? layout->indexOf(before) : -1;
+    layout->insertWidget(at >= 0 ? at : layout->count() - 1, button);
+    return button;
+}
+
 void PageToolBar::setFunctionsMenu(QMenu* menu) {
     BTN_Funct->setMenu(menu);
 }

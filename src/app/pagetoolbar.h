@@ -30,6 +30,10 @@ public:
 
     // BTN_Funct drops down the project list's functions menu.
     void setFunctionsMenu(QMenu* menu);
+    // A button for a command made elsewhere, on the page's tool bar before `before` (at the end
+    // when nullptr); it shows and triggers the action.
+    QToolButton* addActionButton(int page, QAction* action, const QString& name,
+                                 QToolButton* before = nullptr);
 
     // Page 0
     QToolButton* BTN_NewPR = nullptr;

@@ -1,24 +1,60 @@
 #include "printing/dataconnection.h"
 
 #include "data/dataset.h"
+#include "data/fieldvalue.h"
 #include "lists/memotext.h"
 #include "printing/reporterror.h"
 
 DataConnection::DataConnection(const QString& name, Dataset& dataset)
-    : m_name(name), m_dataset(dataset) {}
+    : m_name(name), m_dataset(&dataset) {}
+
+DataConnection::DataConnection(const QString& name, const ReportTable& table)
+    : m_name(name), m_table(&table) {}
 
 void DataConnection::setExtraColumn(const QString& name, std::function<QString()> text) {
     m_extraName = name;
     m_extraText = std::move(text);
 }
 
+bool DataConnection::active() const {
+    return m_table || m_dataset->active();
+}
+
+int DataConnection::fieldCount() const {
+    return m_table ? int(m_table->columns.size()) : m_dataset->fieldCount();
+}
+
+int DataConnection::recordCount() const {
+    return m_table ? int(m_table->rows.size()) : m_dataset->recordCount();
+}
+
+int DataConnection::sourceRow() const {
+    if (m_table)
+        return m_table->rows.isEmpty() ? -1 : 0;
+    return m_dataset->recNo();
+}
+
+QVariant DataConnection::sourceValue(int row, int column) const {
+    if (!m_table)
+        return m_dataset->value(row, column);
+    if (row < 0 || row >= m_table->rows.size() || column < 0 ||
+        column >= m_table->rows.at(row).size())
+        return {};
+    return m_table->rows.at(row).at(column);
+}
+
 QVector<DataConnection::Column> DataConnection::columns() const {
     QVector<Column> list;
-    if (!m_dataset.active())
+    if (!active())
         return list;
-    for (int i = 0; i < m_dataset.fieldCount(); ++i) {
-        const FieldDef& def = m_dataset.fieldDef(i);
-        list.append({def.name, def.type, def.size});
+    if (m_table) {
+        for (const ReportTable::Column& column : m_table->columns)
+            list.append({column.name, column.type, column.size});
+    } else {
+        for (int i = 0; i < m_dataset->fieldCount(); ++i) {
+            const FieldDef& def = m_dataset->fieldDef(i);
+            list.append({def.name, def.type, def.size});
+        }
     }
     if (!m_extraName.isEmpty())
         list.append({m_extraName, FieldType::Memo, ExtraColumnWidth});
@@ -26,26 +62,26 @@ QVector<DataConnection::Column> DataConnection::columns() const {
 }
 
 int DataConnection::columnIndex(const QString& name) const {
-    if (!m_dataset.active())
+    if (!active())
         return -1;
-    const int index = m_dataset.fieldIndex(name);
+    const int index = m_table ? m_table->columnIndex(name) : m_dataset->fieldIndex(name);
     if (index >= 0)
         return index;
     if (!m_extraName.isEmpty() && name.compare(m_extraName, Qt::CaseInsensitive) == 0)
-        return m_dataset.fieldCount();
+        return fieldCount();
     return -1;
 }
 
 bool DataConnection::isExtraColumn(int column) const {
-    return !m_extraName.isEmpty() && m_dataset.active() && column == m_dataset.fieldCount();
+    return !m_extraName.isEmpty() && active() && column == fieldCount();
 }
 
 void DataConnection::begin(const ReportFilter& filter, const QString& report) {
-    m_savedRow = m_dataset.active() ? m_dataset.recNo() : -1;
+    m_savedRow = active() ? sourceRow() : -1;
     m_savedFilter = m_filter;
     m_filter = filter;
     m_filterColumn = -1;
-    if (m_filter.test != ReportFilter::Test::None && m_dataset.active()) {
+    if (m_filter.test != ReportFilter::Test::None && active()) {
         m_filterColumn = columnIndex(m_filter.field);
         if (m_filterColumn < 0) {
             const ReportFilter given = m_filter;
@@ -66,15 +102,15 @@ void DataConnection::end() {
     m_filterColumn = -1;
     m_running = false;
     // The run reads by position; should anything have moved the cursor, it goes back.
-    if (m_dataset.active() && m_savedRow >= 0 && m_dataset.recNo() != m_savedRow &&
-        m_savedRow < m_dataset.recordCount())
-        m_dataset.moveTo(m_savedRow);
+    if (m_dataset && m_dataset->active() && m_savedRow >= 0 && m_dataset->recNo() != m_savedRow &&
+        m_savedRow < m_dataset->recordCount())
+        m_dataset->moveTo(m_savedRow);
 }
 
 int DataConnection::currentRow() const {
-    if (!m_dataset.active())
+    if (!active())
         return -1;
-    return m_running ? m_savedRow : m_dataset.recNo();
+    return m_running ? m_savedRow : sourceRow();
 }
 
 bool DataConnection::passes(int row) const {
@@ -95,7 +131,7 @@ bool DataConnection::passes(int row) const {
 
 QVector<int> DataConnection::rows(bool currentOnly) const {
     QVector<int> list;
-    if (!m_dataset.active())
+    if (!active())
         return list;
     if (currentOnly) {
         const int row = currentRow();
@@ -103,7 +139,7 @@ QVector<int> DataConnection::rows(bool currentOnly) const {
             list.append(row);
         return list;
     }
-    const int count = m_dataset.recordCount();
+    const int count = recordCount();
     list.reserve(count);
     for (int row = 0; row < count; ++row)
         if (passes(row))
@@ -117,18 +153,24 @@ QVariant DataConnection::value(int row, int column) const {
             m_running ? m_frozenExtra : (m_extraText ? memoText(m_extraText()) : QString());
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
-    return m_dataset.value(row, column);
+    return sourceValue(row, column);
 }
 
 QString DataConnection::text(int row, int column) const {
     if (isExtraColumn(column))
         return value(row, column).toString();
-    return memoText(m_dataset.text(row, column));
+    if (m_table) {
+        if (column < 0 || column >= m_table->columns.size())
+            return {};
+        return memoText(
+            FieldValue::text(m_table->columns.at(column).type, sourceValue(row, column)));
+    }
+    return memoText(m_dataset->text(row, column));
 }
 
 bool DataConnection::isEmpty(int row, int column) const {
     if (isExtraColumn(column))
         return value(row, column).isNull();
-    const QVariant v = m_dataset.value(row, column);
+    const QVariant v = sourceValue(row, column);
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }

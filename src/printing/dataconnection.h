@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "printing/reportproject.h"
+#include "printing/reporttable.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,9 +12,10 @@
 class Dataset;
 
 // A data connection of the report engine on one dataset of the data module (RVProjekte on
-// Projekte ...). It offers every field of the dataset as a column by its name, optionally
-// followed by one extra memo column whose text is taken once when a run begins, so that every
-// row of a run carries the same text.
+// Projekte ...), or on a table of rows the program worked out itself (the statement of billable
+// time). It offers every field of the dataset as a column by its name, optionally followed by
+// one extra memo column whose text is taken once when a run begins, so that every row of a run
+// carries the same text.
 //
 // A run reads the rows by their position and never moves the dataset's cursor: the lists and
 // the controls bound to the dataset stand still while a report is made, and the current row
@@ -29,9 +31,12 @@ public:
     static constexpr int ExtraColumnWidth = 30;
 
     DataConnection(const QString& name, Dataset& dataset);
+    // On a table the caller keeps alive and fills; its current row is its first.
+    DataConnection(const QString& name, const ReportTable& table);
 
     QString name() const { return m_name; }
-    Dataset& dataset() const { return m_dataset; }
+    // A closed dataset has neither columns nor rows; a table is always open.
+    bool active() const;
 
     void setExtraColumn(const QString& name, std::function<QString()> text);
     QString extraColumnName() const { return m_extraName; }
@@ -58,9 +63,14 @@ public:
 
 private:
     bool passes(int row) const;
+    int fieldCount() const;
+    int recordCount() const;
+    int sourceRow() const; // the source's current row, -1 when there is none
+    QVariant sourceValue(int row, int column) const;
 
     QString m_name;
-    Dataset& m_dataset;
+    Dataset* m_dataset = nullptr;
+    const ReportTable* m_table = nullptr;
     QString m_extraName;
     std::function<QString()> m_extraText;
 

@@ -26,6 +26,11 @@ void ReportEngine::addConnection(DataConnection* connection) {
     m_connections.insert(connection->name(), connection);
 }
 
+void ReportEngine::removeConnection(DataConnection* connection) {
+    if (m_connections.value(connection->name()) == connection)
+        m_connections.remove(connection->name());
+}
+
 bool ReportEngine::ensureLoaded() {
     if (m_project)
         return true;
@@ -77,21 +82,37 @@ bool ReportEngine::execute(const QString& report, QWidget* parent) {
     const ReportLayout* layout = m_project->report(report);
     if (!layout)
         return false;
-    ReportOutput& output = ReportOutput::instance();
-    const std::optional<ReportOutput::Choice> choice = output.chooseOutput(parent, report);
+    const std::optional<ReportOutput::Choice> choice =
+        ReportOutput::instance().chooseOutput(parent, report);
     if (!choice)
         return false;
+    return deliver(*layout, *choice, parent);
+}
+
+bool ReportEngine::executeTo(const QString& report, ReportOutput::Destination destination,
+                             const QString& fileName, QWidget* parent) {
+    if (!ensureLoaded())
+        return false;
+    const ReportLayout* layout = m_project->report(report);
+    if (!layout)
+        return false;
+    return deliver(*layout, ReportOutput::instance().directChoice(destination, fileName), parent);
+}
+
+bool ReportEngine::deliver(const ReportLayout& layout, const ReportOutput::Choice& choice,
+                           QWidget* parent) {
+    ReportOutput& output = ReportOutput::instance();
     const auto closeStatus = qScopeGuard([&] { output.closeStatus(); });
     try {
         RenderedReport rendered;
         {
             output.setReadingRows(true);
             const auto read = qScopeGuard([&] { output.setReadingRows(false); });
-            rendered = renderLayout(*layout, [&](int page) {
+            rendered = renderLayout(layout, [&](int page) {
                 output.status(parent, QStringLiteral("Erstelle Seite %1").arg(page));
             });
         }
-        output.deliver(*choice, rendered, parent);
+        output.deliver(choice, rendered, parent);
     } catch (const ReportCancelled&) {
         return false;
     }

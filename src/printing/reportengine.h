@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/reportoutput.h"
 #include "printing/reportproject.h"
 #include "printing/reportrenderer.h"
 
@@ -29,6 +30,7 @@ public:
 
     // The engine does not own the connections.
     void addConnection(DataConnection* connection);
+    void removeConnection(DataConnection* connection);
     DataConnection* connection(const QString& name) const { return m_connections.value(name); }
 
     // Runs the report: loads the project on first use, asks where the report goes, lays it out
@@ -36,6 +38,12 @@ public:
     // project file is reported in a message and nothing is printed. Returns true when the
     // report was handed over. Throws ReportError for a faulty layout.
     bool execute(const QString& report, QWidget* parent = nullptr);
+
+    // Runs the report as execute() does, but to a destination the caller chose, without the
+    // output dialog: a command of its own for the preview or a PDF file. In scripted mode a
+    // preview or print without a file takes the file of the next scripted choice.
+    bool executeTo(const QString& report, ReportOutput::Destination destination,
+                   const QString& fileName, QWidget* parent = nullptr);
 
     // Lays the report out without any dialog (the benchmark, tests). Throws ReportError, also
     // when the project cannot be read or has no such report.
@@ -46,6 +54,7 @@ public:
 
 private:
     bool ensureLoaded();
+    bool deliver(const ReportLayout& layout, const ReportOutput::Choice& choice, QWidget* parent);
     RenderedReport renderLayout(const ReportLayout& layout,
                                 const std::function<void(int)>& progress);
 

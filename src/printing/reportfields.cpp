@@ -67,7 +67,7 @@ FieldRef ReportFields::resolve(const QString& name, int line) const {
                        .arg(name));
     }
     // A closed dataset has no fields to check: its values are empty.
-    if (!connection->dataset().active())
+    if (!connection->active())
         return ref;
     const int column = connection->columnIndex(field);
     if (column < 0)

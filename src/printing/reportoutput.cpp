@@ -248,6 +248,17 @@ std::optional<ReportOutput::Choice> ReportOutput::chooseOutput(QWidget* parent,
     return choice;
 }
 
+ReportOutput::Choice ReportOutput::directChoice(Destination destination, const QString& fileName) {
+    Choice choice;
+    choice.destination = destination;
+    choice.fileName = fileName;
+    if (m_scripted && fileName.isEmpty() && !m_choices.isEmpty()) {
+        if (const std::optional<Choice> next = m_choices.takeFirst())
+            choice.fileName = next->fileName;
+    }
+    return choice;
+}
+
 void ReportOutput::status(QWidget* parent, const QString& text) {
     if (m_scripted) {
         m_statusTexts << text;
@@ -281,15 +292,19 @@ void ReportOutput::closeStatus() {
 }
 
 void ReportOutput::deliver(const Choice& choice, const RenderedReport& report, QWidget* parent) {
+    // In scripted mode no window is shown: without a file to write, the pages are only noted.
+    const bool shown = !m_scripted || !choice.fileName.isEmpty();
     switch (choice.destination) {
     case Destination::Printer:
         // The print dialog comes first; the status window shows again while printing.
         closeStatus();
-        print(report, parent, m_scripted ? choice.fileName : QString());
+        if (shown)
+            print(report, parent, m_scripted ? choice.fileName : QString());
         break;
     case Destination::Preview:
         closeStatus();
-        preview(report, parent, m_scripted ? choice.fileName : QString());
+        if (shown)
+            preview(report, parent, m_scripted ? choice.fileName : QString());
         break;
     case Destination::File:
         writePdf(choice.fileName, report, parent);

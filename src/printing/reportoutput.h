@@ -46,6 +46,10 @@ public:
 
     // The output dialog. std::nullopt when the user cancels.
     std::optional<Choice> chooseOutput(QWidget* parent, const QString& report);
+    // A destination a command chose itself, without the output dialog. In scripted mode a
+    // preview or print without a file of its own writes the file of the next scripted choice
+    // (taken from the queue as the output dialog would take it).
+    Choice directChoice(Destination destination, const QString& fileName = QString());
     // The output dialog chooseOutput shows, not yet shown; the caller owns it. Lets tests look
     // at the real dialog without blocking on it.
     static QDialog* createOutputDialog(QWidget* parent, const QString& defaultFile);

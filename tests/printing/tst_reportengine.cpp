@@ -1,3 +1,5 @@
+#include "data/currency.h"
+#include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "printing/reportcommands.h"
 #include "printing/reporterror.h"
@@ -80,6 +82,24 @@ report Betraege
         field 0 0 60 6 Budget format money
     end
 end
+report Tabelle
+    data Zeilen
+    band title height 12
+        text 0 0 100 6 "Kopf: {Kopf.Name}"
+        text 0 6 100 6 "Nummer {Kopf.Nummer}" when Kopf.Nummer
+        text 100 6 60 6 "ohne Nummer" unless Kopf.Nummer
+    end
+    band detail height 6
+        field 0 0 30 6 Tag format date
+        field 30 0 60 6 Text
+        field 90 0 30 6 Betrag format money align right
+        field 120 0 30 6 Dauer format duration align right
+    end
+    band summary height 6
+        count 0 0 20 6
+        text 90 0 30 6 "{Kopf.Summe:money}" align right
+    end
+end
 )";
 
 // Lets no file of this process grow beyond the given size while it lives, as a full disk would.
@@ -143,6 +163,7 @@ private slots:
     void statusWindowFollowsThePagesAndStopsTheRun_data();
     void statusWindowFollowsThePagesAndStopsTheRun();
     void failedWriteLeavesTheOldFile();
+    void tablesOfTheProgramPrintAsDatasetsDo();
 
 private:
     void addProjects(int count);
@@ -648,6 +669,61 @@ void TestReportEngine::failedWriteLeavesTheOldFile() {
     QCOMPARE(QDir(m_env->rootFolder()).entryList({"liste*"}, QDir::Files),
              QStringList{"liste.pdf"});
     QVERIFY(!visibleWindow("ReportStatus"));
+}
+
+// Rows the program works out itself: typed values print in their formats, a one-row table
+// serves as the header of another, and a run to a destination of the caller's choice needs no
+// output dialog.
+void TestReportEngine::tablesOfTheProgramPrintAsDatasetsDo() {
+    ReportTable lines;
+    lines.columns = {{"Tag", FieldType::DateTime},
+                     {"Text", FieldType::Text, 50},
+                     {"Betrag", FieldType::Currency},
+                     {"Dauer", FieldType::DateTime}};
+    for (int i = 0; i < 3; ++i) {
+        const int row = lines.addRow();
+        lines.set(row, "Tag", DateTimeValue::fromDate(QDate(2026, 11, 2 + i)));
+        lines.set(row, "Text", QString("Zeile %1").arg(i + 1));
+        lines.set(row, "Betrag", QVariant::fromValue(*Currency::fromText("1234,5")));
+        lines.set(row, "Dauer", 0.0625 * (i + 1));
+    }
+    ReportTable header;
+    header.columns = {{"Name", FieldType::Text, 50},
+                      {"Nummer", FieldType::Text, 50},
+                      {"Summe", FieldType::Currency}};
+    header.addRow();
+    header.set(0, "Name", QString("Bäckerei Müller"));
+    header.set(0, "Summe", QVariant::fromValue(*Currency::fromText("3703,5")));
+    DataConnection rows("Zeilen", lines);
+    DataConnection head("Kopf", header);
+    ReportEngine& engine = m_commands->engine();
+    engine.addConnection(&rows);
+    engine.addConnection(&head);
+    const auto removed = qScopeGuard([&] {
+        engine.removeConnection(&rows);
+        engine.removeConnection(&head);
+    });
+
+    QVERIFY(engine.executeTo("Tabelle", ReportOutput::Destination::File, pdf("tabelle")));
+    QCOMPARE(ScriptedOutput::output().dialogsShown(), 0);
+    const QString text = pdfText(pdf("tabelle"));
+    QVERIFY2(text.contains("Kopf: Bäckerei Müller") && text.contains("ohne Nummer") &&
+                 !text.contains("Nummer "),
+             qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression("02\\.11\\.2026\\s+Zeile 1\\s+1\\.234,50\\s+01:30")));
+    QVERIFY(text.contains(QRegularExpression("04\\.11\\.2026\\s+Zeile 3\\s+1\\.234,50\\s+04:30")));
+    QVERIFY(text.contains(QRegularExpression("3\\s+3\\.703,50")));
+
+    // The preview, scripted, writes the file of the next choice.
+    header.set(0, "Nummer", QString("R-7"));
+    ScriptedOutput::choose(pdf("vorschau"));
+    QVERIFY(engine.executeTo("Tabelle", ReportOutput::Destination::Preview, QString()));
+    QCOMPARE(ScriptedOutput::output().pendingChoices(), 0);
+    const QString preview = pdfText(pdf("vorschau"));
+    QVERIFY2(preview.contains("Nummer R-7") && !preview.contains("ohne Nummer"),
+             qPrintable(preview));
+    QCOMPARE(ScriptedOutput::output().deliveries().last().destination,
+             ReportOutput::Destination::Preview);
 }
 
 ORBENTA_TEST_MAIN(TestReportEngine)
