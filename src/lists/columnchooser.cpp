@@ -4,6 +4,8 @@
 #include "platform/guarded.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -59,24 +61,28 @@ TForm7::TForm7(QWidget* mainWindow)
     auto* top = new QHBoxLayout;
     top->addWidget(ListBox1, 1);
     top->addLayout(arrows);
+    // Filled for each list: a check box named after the column's field ("BudgetPAnzeigen").
+    m_optional = new QWidget(this);
+    m_optional->setObjectName(QStringLiteral("WeitereSpalten"));
+    auto* optional = new QVBoxLayout(m_optional);
+    optional->setContentsMargins(0, 0, 0, 0);
+    optional->addWidget(new QLabel(QStringLiteral("Weitere Spalten:"), m_optional));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(AdvGlowButton1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
+    layout->addWidget(m_optional);
     layout->addLayout(bottom);
     setFixedSize(280, 400);
 }
 
 void TForm7::showFor(ListGrid* grid) {
     m_target = grid;
-    ListBox1->clear();
-    if (grid) {
-        for (const GridColumn& column : grid->columnLayout())
-            ListBox1->addItem(column.title);
-    }
+    fillEntries();
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
+    offerOptionalColumns();
 
     const QWidget* window = parentWidget();
     const QScreen* screen = window ? window->screen() : QApplication::primaryScreen();
@@ -85,6 +91,36 @@ void TForm7::showFor(ListGrid* grid) {
     show();
     raise();
     activateWindow();
+}
+
+void TForm7::fillEntries() {
+    ListBox1->clear();
+    if (m_target) {
+        for (const GridColumn& column : m_target->columnLayout())
+            ListBox1->addItem(column.title);
+    }
+}
+
+void TForm7::offerOptionalColumns() {
+    for (QCheckBox* box : m_optional->findChildren<QCheckBox*>())
+        delete box;
+    const ColumnLayout columns = m_target ? m_target->optionalColumns() : ColumnLayout();
+    m_optional->setVisible(!columns.isEmpty());
+    for (const GridColumn& column : columns) {
+        auto* box = new QCheckBox(column.title, m_optional);
+        box->setObjectName(column.field + QStringLiteral("Anzeigen"));
+        box->setChecked(m_target->showsField(column.field));
+        m_optional->layout()->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this, field = column.field](bool shown) {
+            runGuarded([&] {
+                if (!m_target)
+                    return;
+                m_target->setOptionalColumnShown(field, shown);
+                // The entries follow the positions; the column shown stands last.
+                fillEntries();
+            });
+        });
+    }
 }
 
 ListGrid* TForm7::target() const {

@@ -10,7 +10,8 @@ class QPushButton;
 // The column chooser "Tabelle anpassen": the titles of one list's columns in position order,
 // and two buttons that move the selected column one position to the left or to the right in
 // that list at once. It stays open beside the main window (not modal), at the top-left corner
-// of the screen, and is created once at start and hidden until a list asks for it.
+// of the screen, and is created once at start and hidden until a list asks for it. Below the list
+// a check box for each column the list can show besides its positions shows or hides it.
 class TForm7 : public QDialog {
     Q_OBJECT
 public:
@@ -31,9 +32,12 @@ public:
 
 private:
     void moveSelected(int step);
+    void fillEntries();
+    void offerOptionalColumns();
 
     QPointer<ListGrid> m_target;
     QListWidget* ListBox1;
+    QWidget* m_optional; // the check boxes of the optional columns
     QPushButton* AdvGlassButton1;
     QPushButton* AdvGlassButton2;
     QPushButton* AdvGlowButton1;

@@ -29,7 +29,8 @@ QString barField(const ColumnLayout& design) {
 } // namespace
 
 ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
-                              const ColumnLayout& design, QString* readError) {
+                              const ColumnLayout& design, QString* readError,
+                              const ColumnLayout& optional) {
     const QString key = subkeyPath(subkey);
     const QString bar = barField(design);
     ColumnLayout layout = design;
@@ -52,7 +53,7 @@ ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
     for (int position = 1; position <= layout.size(); ++position) {
         GridColumn& column = layout[position - 1];
         const auto field = read(fieldName(position));
-        if (!field)
+        if (!field || (!*field && position > design.size()))
             break;
         if (*field) {
             column.field = **field;
@@ -64,6 +65,23 @@ ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
             break;
         if (*title)
             column.title = **title;
+        // One position more while optional columns may stand there.
+        if (position == layout.size() && position < design.size() + optional.size()) {
+            GridColumn extra;
+            extra.width = 100;
+            layout.append(extra);
+        }
+    }
+    // Where no optional column is stored, the position added for one goes again.
+    while (layout.size() > design.size() && layout.last().field.isEmpty())
+        layout.removeLast();
+    // An optional column's width goes with its field.
+    for (int position = design.size() + 1; position <= layout.size(); ++position) {
+        GridColumn& column = layout[position - 1];
+        for (const GridColumn& shown : optional) {
+            if (shown.field.compare(column.field, Qt::CaseInsensitive) == 0)
+                column.width = shown.width;
+        }
     }
     return layout;
 }
@@ -76,6 +94,12 @@ void writeColumnLayout(SettingsStore& store, const QString& subkey, const Column
             const GridColumn& column = layout.at(position - 1);
             store.writeString(key, fieldName(position), column.field);
             store.writeString(key, titleName(position), column.title);
+        }
+        for (int position = layout.size() + 1;
+             store.readString(key, fieldName(position)) || store.readString(key, titleName(position));
+             ++position) {
+            store.deleteValue(key, fieldName(position));
+            store.deleteValue(key, titleName(position));
         }
     });
 }

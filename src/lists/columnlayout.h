@@ -30,8 +30,14 @@ inline constexpr int HeaderHeight = 22;
 //
 // A value of another kind than text stops the reading there: that position and those after it
 // keep their design values, and readError (when given) tells the user which value it was.
+//
+// A list with optional columns (shown only when the user asks for them) has a position more for
+// each one shown: positions after the design's are read as long as they are stored, at most one
+// for each optional column; such a position takes the width of the optional column of its field.
 ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
-                              const ColumnLayout& design, QString* readError = nullptr);
+                              const ColumnLayout& design, QString* readError = nullptr,
+                              const ColumnLayout& optional = {});
 
-// Writes Fieldn and FieldTiteln of every position, changed or not, in one write of the file.
+// Writes Fieldn and FieldTiteln of every position, changed or not, in one write of the file;
+// the values of positions beyond the layout's (an optional column hidden again) go.
 void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout);

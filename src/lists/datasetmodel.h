@@ -3,7 +3,18 @@
 #include "lists/columnlayout.h"
 #include "lists/datasetrowsmodel.h"
 
+#include <QColor>
 #include <QVector>
+
+#include <functional>
+#include <optional>
+
+// A cell drawn as a bar of a computed share: filled to percent (0 to 100) in fill, with text.
+struct CellBar {
+    int percent = 0;
+    QString text;
+    QColor fill;
+};
 
 // The rows of a dataset as a table: column 0 is the indicator column, columns 1 to N the
 // display texts of the layout's bound fields. Cells are read from the dataset's own rows when
@@ -25,6 +36,14 @@ public:
     // The dataset's index of a section's bound field; -1 when it has none.
     int fieldIndexOf(int section) const;
 
+    // Cells of columns bound to the field are drawn as the bar the hook computes for their
+    // row, showing its text; no bar leaves the cell empty.
+    using BarHook = std::function<std::optional<CellBar>(int row)>;
+    void setBarHook(const QString& field, BarHook hook);
+    // The bar of a cell; nullopt for a cell of no such column, or one without a bar.
+    std::optional<CellBar> barAt(const QModelIndex& index) const;
+    bool drawsBar(int section) const;
+
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -37,4 +56,6 @@ protected:
 private:
     ColumnLayout m_layout;
     QVector<int> m_fieldIndexes; // by section; -1 for none
+    QString m_barField;
+    BarHook m_barHook;
 };

@@ -18,6 +18,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QColor HighlightColor(0xFF, 0xFF, 0xA0);
@@ -100,6 +102,12 @@ public:
         p->setFont(font);
         const QColor textColor = selected ? look.selectedText : option.palette.text().color();
 
+        if (m_model->drawsBar(index.column())) {
+            if (const std::optional<CellBar> bar = m_model->barAt(index))
+                DoneBar::paint(p, r.adjusted(2, 2, -3, -3), bar->percent, bar->text, bar->fill);
+            p->restore();
+            return;
+        }
         const GridColumn* column = m_model->column(index.column());
         if (column && column->progressBar) {
             const QVariant value = index.data(DatasetModel::ValueRole);
@@ -133,6 +141,7 @@ struct ListGrid::Private {
     SortHandler sortHandler;
     CellLook look;
     QPointer<QMenu> contextMenu;
+    ColumnLayout optional;
 
     // header click
     int pressedSection = -1;
@@ -276,7 +285,7 @@ struct ListGrid::Private {
 
     bool textCut(const QModelIndex& index) const {
         const GridColumn* column = model->column(index.column());
-        if (!column || column->progressBar)
+        if (!column || column->progressBar || model->drawsBar(index.column()))
             return false;
         const QString text = index.data().toString();
         const int width = q->visualRect(index).width() - 2 * GridLook::textMargin(q);
@@ -417,6 +426,43 @@ void ListGrid::setColumnLayout(const ColumnLayout& layout) {
                                                                                 : -1,
                         h->sortIndicatorOrder());
     d->syncFromDataset();
+    Q_EMIT columnsChanged();
+}
+
+void ListGrid::setOptionalColumns(const ColumnLayout& columns) {
+    d->optional = columns;
+}
+
+const ColumnLayout& ListGrid::optionalColumns() const {
+    return d->optional;
+}
+
+void ListGrid::setOptionalColumnShown(const QString& field, bool shown) {
+    const auto named = [&field](const GridColumn& column) {
+        return column.field.compare(field, Qt::CaseInsensitive) == 0;
+    };
+    const auto optional = std::find_if(d->optional.begin(), d->optional.end(), named);
+    if (optional == d->optional.end() || showsField(field) == shown)
+        return;
+    ColumnLayout layout = columnLayout();
+    if (shown)
+        layout.append(*optional);
+    else
+        layout.removeIf(named);
+    setColumnLayout(layout);
+}
+
+bool ListGrid::showsField(const QString& field) const {
+    for (int position = 1; position < horizontalHeader()->count(); ++position) {
+        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void ListGrid::setBarHook(const QString& field, DatasetModel::BarHook hook) {
+    d->model->setBarHook(field, std::move(hook));
+    viewport()->update();
 }
 
 ColumnLayout ListGrid::columnLayout() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/columnlayout.h"
+#include "lists/datasetmodel.h"
 #include "lists/gridlook.h"
 
 #include <QTableView>
@@ -55,6 +56,18 @@ public:
     // clicked last still reverses its direction, as the sort state does.
     void clearSortIndicator();
 
+    // Columns the list can show besides its positions, hidden until the user shows them (the
+    // column chooser offers them). Shown, a column stands at the end; hidden again, it leaves
+    // its position and the columns after it move up.
+    void setOptionalColumns(const ColumnLayout& columns);
+    const ColumnLayout& optionalColumns() const;
+    void setOptionalColumnShown(const QString& field, bool shown);
+    // Whether a position shows the field (case aside).
+    bool showsField(const QString& field) const;
+
+    // Cells of the field's columns are drawn as the hook's bar (DatasetModel::setBarHook).
+    void setBarHook(const QString& field, DatasetModel::BarHook hook);
+
     // Rows for which the hook answers true are drawn struck out.
     void setStrikeOutHook(std::function<bool(int row)> hook);
 
@@ -77,6 +90,8 @@ public:
 Q_SIGNALS:
     // Enter (with any modifiers) or a double-click on a row: the list's open or edit operation.
     void openRequested();
+    // The layout was set anew, or an optional column shown or hidden.
+    void columnsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -26,6 +26,13 @@ public:
 
     // The design layout of UebersichtGrid.
     static ColumnLayout designLayout();
+    // The column the user may show besides: "Budget %", the share of the budget (or flat price)
+    // the value of the project's time has used, as a bar.
+    static inline const QString BudgetShareField = QStringLiteral("BudgetP");
+    static ColumnLayout optionalLayout();
+    // The base text as the list runs it: while a column shows the budget share, the query
+    // computes it from the stored amounts, so it sorts like any other column.
+    static QString withBudgetShare(const QString& baseText);
 
     // Re-runs the project list and then the follow-up list.
     void showprojecte();
@@ -67,8 +74,13 @@ Q_SIGNALS:
     void archiveRequested();
     void exportTimesRequested(); // "Zeiten exportieren…"
 
+protected:
+    QString selectText() const override;
+
 private:
     void buildMenus();
+    // Shown or hidden, the budget share needs the query to compute it, or no longer.
+    void followColumns();
 
     Tdm& m_dm;
     QCheckBox* m_showArchived = nullptr;
