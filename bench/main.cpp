@@ -208,12 +208,13 @@ qint64 overview(Fixture& f, bool withBudget, const QString& order = QString()) {
 // "Budget %" in the overview of 10,000 projects, shown against hidden, and sorted by it against
 // sorted by the budget; the same on either engine.
 std::vector<Case> budgetCases() {
-    return {{"budget-spalte", "with Budget %", "without", 2.0,
-             [](Fixture& f) { return overview(f, true); },
-             [](Fixture& f) { return overview(f, false); }},
-            {"budget-sortiert", "by Budget %", "by Budget", 2.0,
-             [](Fixture& f) { return overview(f, true, QStringLiteral("order by BudgetP desc")); },
-             [](Fixture& f) { return overview(f, false, QStringLiteral("order by Budget desc")); }}};
+    return {
+        {"budget-spalte", "with Budget %", "without", 2.0,
+         [](Fixture& f) { return overview(f, true); },
+         [](Fixture& f) { return overview(f, false); }},
+        {"budget-sortiert", "by Budget %", "by Budget", 2.0,
+         [](Fixture& f) { return overview(f, true, QStringLiteral("order by BudgetP desc")); },
+         [](Fixture& f) { return overview(f, false, QStringLiteral("order by Budget desc")); }}};
 }
 
 const std::vector<Case>& fileCases() {

@@ -449,9 +449,8 @@ void TTMSForm1::loadListLayouts() {
     QString readError;
     for (const StoredLayout& stored : storedLayouts(m_projects, m_tasks, m_times, m_followUps)) {
         QString error;
-        stored.list->grid()->setColumnLayout(
-            readColumnLayout(user, stored.subkey, stored.design, &error,
-                             stored.list->grid()->optionalColumns()));
+        stored.list->grid()->setColumnLayout(readColumnLayout(
+            user, stored.subkey, stored.design, &error, stored.list->grid()->optionalColumns()));
         if (readError.isEmpty())
             readError = error;
     }

@@ -108,7 +108,8 @@ BoundLabel* ProjectDetailsPage::addValue(QFormLayout* form, const QString& label
 
 void ProjectDetailsPage::showBudgetValue() {
     Dataset& projects = m_dm.Projekte;
-    if (!projects.active() || (projects.recNo() < 0 && projects.state() != Dataset::State::Insert)) {
+    if (!projects.active() ||
+        (projects.recNo() < 0 && projects.state() != Dataset::State::Insert)) {
         m_budgetValue->clear();
         return;
     }

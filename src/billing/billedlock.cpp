@@ -7,11 +7,10 @@
 namespace {
 
 // Billed: a billing's key or an invoice number. Newest invoice first.
-const QString BilledCondition = QStringLiteral(
-    "(AbrechnungID is not null or (RechnungNr is not null and RechnungNr <> ''))");
+const QString BilledCondition =
+    QStringLiteral("(AbrechnungID is not null or (RechnungNr is not null and RechnungNr <> ''))");
 
-std::optional<BilledInvoice> newestInvoice(Connection& connection,
-                                           const QString& condition) {
+std::optional<BilledInvoice> newestInvoice(Connection& connection, const QString& condition) {
     Dataset billed(connection, QStringLiteral("Abgerechnet"));
     billed.setSql(QStringLiteral("Select AbrechnungID, RechnungNr, RechnungDatum from PRZeiten "
                                  "where ") +
@@ -79,7 +78,8 @@ QString invoiceText(const BilledInvoice& invoice) {
 void refuseEntryChange(Connection& connection, int id) {
     // Inside a write the entry stays as read until the write ends.
     if (connection.inWrite())
-        connection.lockRows(QStringLiteral("PRZeiten"), QStringLiteral("ID=") + QString::number(id));
+        connection.lockRows(QStringLiteral("PRZeiten"),
+                            QStringLiteral("ID=") + QString::number(id));
     if (const auto invoice = ofEntry(connection, id))
         throw BilledTimeError(QStringLiteral("Diese Zeiterfassung ist abgerechnet (%1) und kann "
                                              "nicht mehr geändert werden.")

@@ -53,6 +53,8 @@ QString moneyText(Currency amount) {
     // Digits and grouping from the German locale's own data, never the machine's.
     const QLocale german(QLocale::German, QLocale::Germany);
     const QString units = german.toString(qAbs(cents) / 100);
-    const QString text = units + u',' + QStringLiteral("%1").arg(qAbs(cents) % 100, 2, 10, u'0');
+    const QString text =
+        units + u',' +
+        QStringLiteral("%1").arg(qlonglong(qAbs(cents) % 100), 2, 10, QLatin1Char('0'));
     return (cents < 0 ? QStringLiteral("-") : QString()) + text + QStringLiteral(" €");
 }

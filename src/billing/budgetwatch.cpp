@@ -19,9 +19,9 @@ ProjectBudget read(Connection& connection, int nr) {
         return field.isNull() ? std::nullopt : std::optional<Currency>(field.asCurrency());
     };
     budget.title = project.fieldByName(QStringLiteral("Bezeichnung")).asString();
-    budget.share = budgetShare(amount(QStringLiteral("Leistungswert")),
-                               amount(QStringLiteral("Budget")),
-                               amount(QStringLiteral("Pauschalpreis")));
+    budget.share =
+        budgetShare(amount(QStringLiteral("Leistungswert")), amount(QStringLiteral("Budget")),
+                    amount(QStringLiteral("Pauschalpreis")));
     return budget;
 }
 
@@ -41,7 +41,8 @@ QString watch(Connection& connection, int nr, const std::function<void()>& chang
     ProjectBudget before;
     ProjectBudget after;
     connection.write([&] {
-        connection.lockRows(QStringLiteral("Projects"), QStringLiteral("Nr=") + QString::number(nr));
+        connection.lockRows(QStringLiteral("Projects"),
+                            QStringLiteral("Nr=") + QString::number(nr));
         before = read(connection, nr);
         change();
         after = read(connection, nr);

@@ -95,8 +95,8 @@ void writeColumnLayout(SettingsStore& store, const QString& subkey, const Column
             store.writeString(key, fieldName(position), column.field);
             store.writeString(key, titleName(position), column.title);
         }
-        for (int position = layout.size() + 1;
-             store.readString(key, fieldName(position)) || store.readString(key, titleName(position));
+        for (int position = layout.size() + 1; store.readString(key, fieldName(position)) ||
+                                               store.readString(key, titleName(position));
              ++position) {
             store.deleteValue(key, fieldName(position));
             store.deleteValue(key, titleName(position));

@@ -3,18 +3,7 @@
 #include "lists/columnlayout.h"
 #include "lists/datasetrowsmodel.h"
 
-#include <QColor>
 #include <QVector>
-
-#include <functional>
-#include <optional>
-
-// A cell drawn as a bar of a computed share: filled to percent (0 to 100) in fill, with text.
-struct CellBar {
-    int percent = 0;
-    QString text;
-    QColor fill;
-};
 
 // The rows of a dataset as a table: column 0 is the indicator column, columns 1 to N the
 // display texts of the layout's bound fields. Cells are read from the dataset's own rows when
@@ -38,7 +27,6 @@ public:
 
     // Cells of columns bound to the field are drawn as the bar the hook computes for their
     // row, showing its text; no bar leaves the cell empty.
-    using BarHook = std::function<std::optional<CellBar>(int row)>;
     void setBarHook(const QString& field, BarHook hook);
     // The bar of a cell; nullopt for a cell of no such column, or one without a bar.
     std::optional<CellBar> barAt(const QModelIndex& index) const;

@@ -460,7 +460,7 @@ bool ListGrid::showsField(const QString& field) const {
     return false;
 }
 
-void ListGrid::setBarHook(const QString& field, DatasetModel::BarHook hook) {
+void ListGrid::setBarHook(const QString& field, BarHook hook) {
     d->model->setBarHook(field, std::move(hook));
     viewport()->update();
 }

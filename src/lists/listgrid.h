@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lists/columnlayout.h"
-#include "lists/datasetmodel.h"
 #include "lists/gridlook.h"
 
 #include <QTableView>
@@ -66,7 +65,7 @@ public:
     bool showsField(const QString& field) const;
 
     // Cells of the field's columns are drawn as the hook's bar (DatasetModel::setBarHook).
-    void setBarHook(const QString& field, DatasetModel::BarHook hook);
+    void setBarHook(const QString& field, BarHook hook);
 
     // Rows for which the hook answers true are drawn struck out.
     void setStrikeOutHook(std::function<bool(int row)> hook);

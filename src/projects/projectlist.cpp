@@ -108,8 +108,7 @@ QString ProjectList::withBudgetShare(const QString& baseText) {
                           "COALESCE(Leistungswert, 0) * 100.0 / Pauschalpreis "
                           "WHEN Budget > 0 THEN COALESCE(Leistungswert, 0) * 100.0 / Budget "
                           "END AS ") +
-           BudgetShareField + QStringLiteral(" from Projects") +
-           baseText.mid(SelectAll.size());
+           BudgetShareField + QStringLiteral(" from Projects") + baseText.mid(SelectAll.size());
 }
 
 QString ProjectList::selectText() const {

@@ -168,8 +168,8 @@ void TaskList::BTN_EditTodoClick() {
 void TaskList::BTN_DelToDoClick() {
     Dataset& tasks = dataset();
     Connection& connection = m_dm.ADOConnection1;
-    const bool hasTask = tasks.active() && tasks.recNo() >= 0 &&
-                         tasks.state() != Dataset::State::Insert;
+    const bool hasTask =
+        tasks.active() && tasks.recNo() >= 0 && tasks.state() != Dataset::State::Insert;
     const int anr = hasTask ? tasks.fieldByName(QStringLiteral("Anr")).asInteger() : 0;
     const int project = hasTask ? tasks.fieldByName(QStringLiteral("AProjectnr")).asInteger() : 0;
     const QString title =
@@ -193,7 +193,8 @@ void TaskList::BTN_DelToDoClick() {
         if (project != 0)
             connection.lockRows(QStringLiteral("Projects"),
                                 QStringLiteral("Nr=") + QString::number(project));
-        connection.lockRows(QStringLiteral("Aufgaben"), QStringLiteral("Anr=") + QString::number(anr));
+        connection.lockRows(QStringLiteral("Aufgaben"),
+                            QStringLiteral("Anr=") + QString::number(anr));
         BilledLock::refuseTaskDeletion(connection, anr, title);
         tasks.deleteRecord();
     });

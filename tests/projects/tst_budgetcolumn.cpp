@@ -39,12 +39,12 @@ struct Overview {
     }
     int add(const QString& title, const char* value, const char* budget,
             const char* flatPrice = nullptr) {
-        return Seed::project(dm.Projekte, {{"Bezeichnung", title},
-                                           {"Archiv", 0},
-                                           {"Leistungswert", value ? QVariant(value) : QVariant()},
-                                           {"Budget", budget ? QVariant(budget) : QVariant()},
-                                           {"Pauschalpreis",
-                                            flatPrice ? QVariant(flatPrice) : QVariant()}});
+        return Seed::project(dm.Projekte,
+                             {{"Bezeichnung", title},
+                              {"Archiv", 0},
+                              {"Leistungswert", value ? QVariant(value) : QVariant()},
+                              {"Budget", budget ? QVariant(budget) : QVariant()},
+                              {"Pauschalpreis", flatPrice ? QVariant(flatPrice) : QVariant()}});
     }
     bool show() {
         window.resize(1400, 500);
@@ -119,16 +119,43 @@ void BudgetColumnTest::barByShare_data() {
     QTest::addColumn<QString>("flatPrice");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("74 %") << "740" << "1000" << "" << "74 %" << Green;
-    QTest::newRow("just below 75 %") << "749,99" << "1000" << "" << "74 %" << Green;
-    QTest::newRow("75 %") << "750" << "1000" << "" << "75 %" << Yellow;
-    QTest::newRow("99 %") << "999,99" << "1000" << "" << "99 %" << Yellow;
-    QTest::newRow("100 %") << "1000" << "1000" << "" << "100 %" << Red;
-    QTest::newRow("130 %") << "1300" << "1000" << "" << "130 %" << Red;
-    QTest::newRow("no value yet") << "" << "1000" << "" << "0 %" << QColor(Qt::white);
+    QTest::newRow("74 %") << "740"
+                          << "1000"
+                          << ""
+                          << "74 %" << Green;
+    QTest::newRow("just below 75 %") << "749,99"
+                                     << "1000"
+                                     << ""
+                                     << "74 %" << Green;
+    QTest::newRow("75 %") << "750"
+                          << "1000"
+                          << ""
+                          << "75 %" << Yellow;
+    QTest::newRow("99 %") << "999,99"
+                          << "1000"
+                          << ""
+                          << "99 %" << Yellow;
+    QTest::newRow("100 %") << "1000"
+                           << "1000"
+                           << ""
+                           << "100 %" << Red;
+    QTest::newRow("130 %") << "1300"
+                           << "1000"
+                           << ""
+                           << "130 %" << Red;
+    QTest::newRow("no value yet") << ""
+                                  << "1000"
+                                  << ""
+                                  << "0 %" << QColor(Qt::white);
     // The flat price, not the budget, is what the hours are measured against.
-    QTest::newRow("flat price") << "1500" << "100000" << "2000" << "75 %" << Yellow;
-    QTest::newRow("no budget") << "1500" << "" << "" << "" << QColor(Qt::white);
+    QTest::newRow("flat price") << "1500"
+                                << "100000"
+                                << "2000"
+                                << "75 %" << Yellow;
+    QTest::newRow("no budget") << "1500"
+                               << ""
+                               << ""
+                               << "" << QColor(Qt::white);
 }
 
 // Green below 75 %, yellow from 75 %, red from 100 % (the bar full, the text the real share).
@@ -222,9 +249,9 @@ void BudgetColumnTest::keptInTheLayout() {
     QCOMPARE(user.valueNames(key).size(), 34);
     QCOMPARE(user.readString(key, "Field2"), ProjectList::BudgetShareField);
 
-    ColumnLayout read = readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid",
-                                         ProjectList::designLayout(), nullptr,
-                                         ProjectList::optionalLayout());
+    ColumnLayout read =
+        readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid",
+                         ProjectList::designLayout(), nullptr, ProjectList::optionalLayout());
     QCOMPARE(read.size(), 17);
     QCOMPARE(read.at(1).field, ProjectList::BudgetShareField);
     QCOMPARE(read.at(1).title, QStringLiteral("Budget %"));

@@ -317,9 +317,9 @@ void BilledTimeTest::projectWithBilledTimeStays() {
              QStringLiteral("Das Projekt 'Haus 'Süd'' enthält abgerechnete Zeiten (Rechnung "
                             "R-2026-014 vom 30.11.2026) und kann nicht gelöscht werden."));
     QCOMPARE(f.messages().size(), meanwhile ? 2 : 1);
-    QCOMPARE(f.stored("Select * From Projects where Nr=" + QString::number(f.project))
-                 ->recordCount(),
-             1);
+    QCOMPARE(
+        f.stored("Select * From Projects where Nr=" + QString::number(f.project))->recordCount(),
+        1);
     QCOMPARE(f.stored("Select * From Aufgaben where AProjectnr=" + QString::number(f.project))
                  ->recordCount(),
              3);

@@ -136,13 +136,26 @@ void BudgetWarningTest::detailsPage_data() {
     QTest::addColumn<QString>("budget");
     QTest::addColumn<QString>("flatPrice");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("share of the budget")
-        << "1234,5" << "2000" << "" << "1.234,50 € (61 % des Budgets)";
-    QTest::newRow("beyond the budget") << "2600" << "2000" << "" << "2.600,00 € (130 % des Budgets)";
-    QTest::newRow("flat price") << "1234,5" << "2000" << "1500"
+    QTest::newRow("share of the budget") << "1234,5"
+                                         << "2000"
+                                         << ""
+                                         << "1.234,50 € (61 % des Budgets)";
+    QTest::newRow("beyond the budget") << "2600"
+                                       << "2000"
+                                       << ""
+                                       << "2.600,00 € (130 % des Budgets)";
+    QTest::newRow("flat price") << "1234,5"
+                                << "2000"
+                                << "1500"
                                 << "1.234,50 € (82 % des Pauschalpreises)";
-    QTest::newRow("no budget") << "99,995" << "" << "" << "100,00 €";
-    QTest::newRow("nothing yet") << "" << "2000" << "" << "0,00 € (0 % des Budgets)";
+    QTest::newRow("no budget") << "99,995"
+                               << ""
+                               << ""
+                               << "100,00 €";
+    QTest::newRow("nothing yet") << ""
+                                 << "2000"
+                                 << ""
+                                 << "0,00 € (0 % des Budgets)";
 }
 
 // Beside the stored "verbrauchtes Budget" the page shows what the time is worth and how much of
