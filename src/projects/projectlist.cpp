@@ -8,6 +8,7 @@
 #include "platform/guarded.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QMenu>
 
@@ -31,7 +32,7 @@ std::optional<CellBar> budgetBar(const Dataset& projects, int row) {
         return std::nullopt;
     CellBar bar;
     const qint64 percent = share->percent();
-    bar.percent = int(qBound<qint64>(0, percent, 100));
+    bar.percent = int(std::clamp<qint64>(percent, 0, 100));
     bar.text = QString::number(percent) + QStringLiteral(" %");
     bar.fill = share->reaches(100)  ? QColor(0xFF, 0x40, 0x40)
                : share->reaches(75) ? QColor(0xFF, 0xE0, 0x00)
