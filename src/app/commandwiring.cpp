@@ -10,6 +10,7 @@
 #include "lists/boundcontrols.h"
 #include "lists/columnchooser.h"
 #include "lists/listgrid.h"
+#include "masterdata/clientdialog.h"
 #include "masterdata/mastertableseditor.h"
 #include "platform/guarded.h"
 #include "printing/reportcommands.h"
@@ -152,6 +153,7 @@ void TTMSForm1::wireCommands() {
     wireColumnLayouts();
     wireMasterTables();
     wireExports();
+    wireClients();
 }
 
 void TTMSForm1::wireDocuments() {
@@ -347,4 +349,14 @@ void TTMSForm1::wireExports() {
                 guarded([exports, list] { exports->exportList(*list); }));
     connect(m_projects, &ProjectList::exportTimesRequested, exports,
             guarded([exports] { exports->exportTimes(); }));
+}
+
+void TTMSForm1::wireClients() {
+    connect(m_projects, &ProjectList::clientsRequested, this, guarded([this] {
+                if (!m_clientDialog) {
+                    m_clientDialog = new ClientDialog(*m_dm, this);
+                    m_clientDialog->setObjectName(QStringLiteral("FormAuftraggeber"));
+                }
+                m_clientDialog->showModal();
+            }));
 }

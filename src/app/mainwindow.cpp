@@ -449,8 +449,8 @@ void TTMSForm1::loadListLayouts() {
     QString readError;
     for (const StoredLayout& stored : storedLayouts(m_projects, m_tasks, m_times, m_followUps)) {
         QString error;
-        stored.list->grid()->setColumnLayout(readColumnLayout(
-            user, stored.subkey, stored.design, &error, stored.list->grid()->optionalColumns()));
+        stored.list->grid()->setColumnLayout(
+            readColumnLayout(user, stored.subkey, stored.design, &error));
         if (readError.isEmpty())
             readError = error;
     }
@@ -542,7 +542,8 @@ void TTMSForm1::FormClose() {
                 return;
             for (const StoredLayout& stored :
                  storedLayouts(m_projects, m_tasks, m_times, m_followUps))
-                writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout());
+                writeColumnLayout(user, stored.subkey, stored.list->grid()->columnLayout(),
+                                  stored.design);
         });
     });
 }

@@ -25,6 +25,7 @@ class ProjectList;
 class QSplitter;
 class RemarksPanel;
 class ServerDialog;
+class ClientDialog;
 class TaskList;
 class Tdm;
 class ProjectDeletion;
@@ -158,6 +159,7 @@ private:
     void wireColumnLayouts();
     void wireMasterTables();
     void wireExports();
+    void wireClients();
     void updateFollowUpPanel();
     void applyMinimumHeight();
     void readOptions();
@@ -223,4 +225,5 @@ private:
     LiveLists* m_liveLists = nullptr;
     bool m_answeringLoss = false;
     ServerDialog* m_serverDialog = nullptr;
+    ClientDialog* m_clientDialog = nullptr; // "Auftraggeber", made at its first use
 };

@@ -1,5 +1,6 @@
 #include "app/optionsdialog.h"
 
+#include "app/billingoptions.h"
 #include "app/colourschemes.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
@@ -97,12 +98,18 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     schemeRow->addWidget(m_schemes);
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
+    layout->addSpacing(10);
+    m_billing = new BillingOptionsGroup(this);
+    layout->addWidget(m_billing);
     layout->addStretch(1);
     layout->addLayout(buttonRow());
 
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
-    setTabOrder(m_schemes, saveButton());
+    setTabOrder(m_schemes, m_billing->vatField());
+    setTabOrder(m_billing->vatField(), m_billing->senderField());
+    setTabOrder(m_billing->senderField(), m_billing->patternField());
+    setTabOrder(m_billing->patternField(), saveButton());
     setTabOrder(saveButton(), cancelButton());
 
     // The design's size, wider where the font needs it so no text is cut.
@@ -120,6 +127,7 @@ void TForm12::showOptions(const OptionValues& current) {
         m_schemes->setCurrentIndex(
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
+    loadBillingOptions();
     showOverMainWindow();
     m_refresh->setFocus(Qt::OtherFocusReason);
     m_refresh->selectAll();
@@ -149,7 +157,8 @@ void TForm12::save() {
     const bool tabStopChanged = m_tabStop->text() != QString::number(m_current.tabStop);
     const bool schemeChanged =
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
-    if (!refreshChanged && !tabStopChanged && !schemeChanged) {
+    const bool billingChanged = m_billing->changed();
+    if (!refreshChanged && !tabStopChanged && !schemeChanged && !billingChanged) {
         finish();
         return;
     }
@@ -167,9 +176,14 @@ void TForm12::save() {
                           .arg(MinTabStop)
                           .arg(MaxTabStop)))
         return;
+    if (billingChanged && !m_billing->accept()) {
+        stayAfterError();
+        return;
+    }
 
     // A failure to store reaches the user as the error box; the dialog stays open.
-    if (!runGuarded([&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged); })) {
+    if (!runGuarded(
+            [&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged, billingChanged); })) {
         stayAfterError();
         return;
     }
@@ -200,7 +214,7 @@ bool TForm12::acceptNumber(QLineEdit* field, int low, int high, const QString& r
 
 // Writes the changed columns into the first row of Optionen, which is made when missing. A
 // failure leaves the table and the values in memory as they were.
-void TForm12::writeOptions(bool refresh, bool tabStop, bool scheme) {
+void TForm12::writeOptions(bool refresh, bool tabStop, bool scheme, bool billing) {
     Dataset& options = m_dm.Optionen;
     options.open();
     try {
@@ -213,12 +227,36 @@ void TForm12::writeOptions(bool refresh, bool tabStop, bool scheme) {
         if (scheme)
             options.fieldByName(QStringLiteral("FarbSchema"))
                 .setAsInteger(m_schemes->currentIndex());
+        if (billing)
+            m_billing->write(options);
         options.post();
     } catch (...) {
         options.close();
         throw;
     }
     options.close();
+}
+
+void TForm12::loadBillingOptions() {
+    Dataset& options = m_dm.Optionen;
+    // Unreadable, the group shows the defaults; the user hears why.
+    const bool read = runGuarded([&] {
+        const bool wasOpen = options.active();
+        if (!wasOpen)
+            options.open();
+        try {
+            options.first();
+            m_billing->load(options);
+        } catch (...) {
+            if (!wasOpen)
+                options.close();
+            throw;
+        }
+        if (!wasOpen)
+            options.close();
+    });
+    if (!read && !options.active())
+        m_billing->load(options);
 }
 
 void TForm12::placeRefreshField() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class BillingOptionsGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,9 +18,9 @@ struct OptionValues {
 };
 
 // The options dialog "Optionen": the refresh interval, the tab width of the editors' remark
-// memos and the colour scheme. Modal over the whole program, a fixed size, centred on the main
-// window. A scheme chosen in the list is applied at once and taken back by "A&bbrechen", by
-// Escape and by the window's close button;
+// memos, the colour scheme and the group "Abrechnung" (VAT, sender, invoice numbers). Modal over
+// the whole program, a fixed size, centred on the main window. A scheme chosen in the list is
+// applied at once and taken back by "A&bbrechen", by Escape and by the window's close button;
 // "&Speichern" (the default button) writes the changed values into the single row of
 // `Optionen` and hands them to the main window.
 class TForm12 : public EntryDialog {
@@ -53,6 +54,7 @@ public:
     QLineEdit* AdvEdit1() const { return m_refresh; }
     QLineEdit* AdvEdit2() const { return m_tabStop; }
     QComboBox* AdvComboBox1() const { return m_schemes; }
+    BillingOptionsGroup* billingGroup() const { return m_billing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,7 +66,9 @@ private:
     void placeRefreshField();
     // False after telling the user why the text is no number within [low, high].
     bool acceptNumber(QLineEdit* field, int low, int high, const QString& refusal);
-    void writeOptions(bool refresh, bool tabStop, bool scheme);
+    void writeOptions(bool refresh, bool tabStop, bool scheme, bool billing);
+    // The billing group shows what the table holds now.
+    void loadBillingOptions();
 
     Tdm& m_dm;
     Hooks m_hooks;
@@ -73,4 +77,5 @@ private:
     QLineEdit* m_refresh = nullptr;
     QLineEdit* m_tabStop = nullptr;
     QComboBox* m_schemes = nullptr;
+    BillingOptionsGroup* m_billing = nullptr;
 };

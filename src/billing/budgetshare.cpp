@@ -1,46 +1,24 @@
 #include "billing/budgetshare.h"
 
+#include "billing/projectvalue.h"
+
 #include <QLocale>
 
-qint64 BudgetShare::percent() const {
-    // Exact: scaled amounts of up to 19 digits times 100 need more than 64 bits.
-    const __int128 share = __int128(value.scaled()) * 100;
-    const __int128 measured = measure.scaled();
-    __int128 whole = share / measured;
-    if (share % measured != 0 && (share < 0) != (measured < 0))
-        --whole; // rounded down, below zero too
-    return qint64(whole);
-}
-
-bool BudgetShare::reaches(int percent) const {
-    return __int128(value.scaled()) * 100 >= __int128(measure.scaled()) * percent;
+int BudgetShare::percent() const {
+    return BudgetUse::percent(value, measure).value_or(0);
 }
 
 std::optional<BudgetShare> budgetShare(std::optional<Currency> value,
                                        std::optional<Currency> budget,
                                        std::optional<Currency> flatPrice) {
+    const std::optional<Currency> measure = BudgetUse::measure(budget, flatPrice);
+    if (!measure)
+        return std::nullopt;
     BudgetShare share;
     share.value = value.value_or(Currency());
-    if (flatPrice && flatPrice->scaled() > 0) {
-        share.measure = *flatPrice;
-        share.flatPrice = true;
-    } else if (budget && budget->scaled() > 0) {
-        share.measure = *budget;
-    } else {
-        return std::nullopt;
-    }
+    share.measure = *measure;
+    share.flatPrice = flatPrice && flatPrice->scaled() > 0;
     return share;
-}
-
-int crossedThreshold(const std::optional<BudgetShare>& before,
-                     const std::optional<BudgetShare>& after) {
-    if (!after)
-        return 0;
-    for (const int threshold : {100, 75}) {
-        if (after->reaches(threshold) && !(before && before->reaches(threshold)))
-            return threshold;
-    }
-    return 0;
 }
 
 QString moneyText(Currency amount) {

@@ -1,5 +1,6 @@
 #include "billing/budgetwatch.h"
 
+#include "billing/projectvalue.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 
@@ -26,11 +27,13 @@ ProjectBudget read(Connection& connection, int nr) {
 }
 
 QString warning(const ProjectBudget& before, const ProjectBudget& after) {
-    if (crossedThreshold(before.share, after.share) == 0)
+    if (!after.share)
         return {};
-    return QStringLiteral("Das Budget des Projekts '%1' ist zu %2 % verbraucht.")
-        .arg(after.title)
-        .arg(after.share->percent());
+    const Currency valueBefore = before.share ? before.share->value : Currency();
+    const BudgetUse::Crossing crossing =
+        BudgetUse::crossing(valueBefore, after.share->value, after.share->measure);
+    return crossing.threshold == 0 ? QString()
+                                   : BudgetUse::warningText(after.title, crossing.percent);
 }
 
 QString watch(Connection& connection, int nr, const std::function<void()>& change) {

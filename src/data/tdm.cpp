@@ -49,6 +49,15 @@ Tdm::Tdm(const QString& programFolder, QObject* parent)
     Time.setDisplayFormat(QStringLiteral("BisDatum"), QStringLiteral("dd:mm:yyyy"));
     Time.setDisplayFormat(QStringLiteral("VonUhrzeit"), QStringLiteral("HH:mm"));
     Time.setDisplayFormat(QStringLiteral("BisUhrzeit"), QStringLiteral("HH:mm"));
+    // Whether an entry is billable, as the time list's optional column shows it.
+    Time.addCalculatedField(QStringLiteral("AbrechenbarBez"), 4, QStringLiteral("Abrechenbar"),
+                            [](const QVariant& billable) -> QVariant {
+                                if (billable.isNull())
+                                    return QString();
+                                return billable.toBool() ? QStringLiteral("Ja")
+                                                         : QStringLiteral("Nein");
+                            });
+    Time.setDisplayFormat(QStringLiteral("RechnungDatum"), QStringLiteral("dd.mm.yyyy"));
     // A task's effort total is a duration, not a date; a task without time entries shows none.
     Aufgaben.setDisplayFormat(QStringLiteral("AGesamtZeit"), DateTimeValue::EffortTotalFormat);
     AWV.setDisplayFormat(QStringLiteral("AGesamtZeit"), DateTimeValue::EffortTotalFormat);

@@ -36,6 +36,9 @@ ValueKind kindOf(const FieldDef& def) {
 
 ListSource::ListSource(const Dataset& dataset, const ColumnLayout& layout) : m_dataset(dataset) {
     for (const GridColumn& column : layout) {
+        // The list as it shows itself: a column the user has not chosen to show is not there.
+        if (column.hidden)
+            continue;
         const int field = column.field.isEmpty() ? -1 : dataset.fieldIndex(column.field);
         ValueKind kind = field < 0 ? ValueKind::Text : kindOf(dataset.fieldDef(field));
         int effort = -1;

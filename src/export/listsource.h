@@ -6,9 +6,9 @@
 class Dataset;
 
 // The rows of a list as it shows them: the columns of the layout in its order (as they stand on
-// screen) with their titles, every row of the list's dataset in its order. The kind of each
-// column follows its field: numbers, amounts, dates, times of day and efforts are exported as
-// values; a column whose field the dataset lacks is empty.
+// screen) with their titles, hidden ones left out, every row of the list's dataset in its order.
+// The kind of each column follows its field: numbers, amounts, dates, times of day and efforts are
+// exported as values; a column whose field the dataset lacks is empty.
 class ListSource : public ExportSource {
 public:
     ListSource(const Dataset& dataset, const ColumnLayout& layout);

@@ -287,3 +287,32 @@ void BoundSpinBox::store() {
     if (text != fieldText())
         writeFieldText(text);
 }
+
+// ---------------------------------------------------------------------------------------------
+
+BoundCheckBox::BoundCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    m_context = this;
+}
+
+void BoundCheckBox::load() {
+    const int index = fieldIndex();
+    bool ticked = false;
+    if (index >= 0 && hasRow()) {
+        try {
+            ticked = boundDataset()->field(index).asBoolean();
+        } catch (const DataError&) {
+        }
+    }
+    setChecked(ticked);
+}
+
+void BoundCheckBox::store() {
+    if (!editing() || !hasRow())
+        return;
+    const int index = fieldIndex();
+    if (index < 0)
+        return;
+    Field field = boundDataset()->field(index);
+    if (field.asBoolean() != isChecked())
+        field.setAsBoolean(isChecked());
+}

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,4 +146,16 @@ protected:
 private:
     bool m_loading = false;
     bool m_changed = false;
+};
+
+// A check box bound to a yes/no field: ticked while the field is true. The program sets the
+// value of a new row itself; a box the user has not clicked writes nothing.
+class BoundCheckBox : public QCheckBox, public FieldBinding {
+    Q_OBJECT
+public:
+    explicit BoundCheckBox(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void load() override;
+    void store() override;
 };

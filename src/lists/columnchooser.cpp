@@ -4,12 +4,11 @@
 #include "platform/guarded.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +24,8 @@ TForm7::TForm7(QWidget* mainWindow)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { runGuarded([&] { entryChanged(item); }); });
 
     AdvGlassButton1 = new QPushButton(this);
     AdvGlassButton1->setObjectName(QStringLiteral("AdvGlassButton1"));
@@ -61,28 +62,30 @@ TForm7::TForm7(QWidget* mainWindow)
     auto* top = new QHBoxLayout;
     top->addWidget(ListBox1, 1);
     top->addLayout(arrows);
-    // Filled for each list: a check box named after the column's field ("BudgetPAnzeigen").
-    m_optional = new QWidget(this);
-    m_optional->setObjectName(QStringLiteral("WeitereSpalten"));
-    auto* optional = new QVBoxLayout(m_optional);
-    optional->setContentsMargins(0, 0, 0, 0);
-    optional->addWidget(new QLabel(QStringLiteral("Weitere Spalten:"), m_optional));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(AdvGlowButton1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addWidget(m_optional);
     layout->addLayout(bottom);
     setFixedSize(280, 400);
 }
 
 void TForm7::showFor(ListGrid* grid) {
     m_target = grid;
-    fillEntries();
+    {
+        const QSignalBlocker filling(ListBox1);
+        ListBox1->clear();
+        if (grid) {
+            for (const GridColumn& column : grid->columnLayout()) {
+                auto* item = new QListWidgetItem(column.title, ListBox1);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(column.hidden ? Qt::Unchecked : Qt::Checked);
+            }
+        }
+    }
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
-    offerOptionalColumns();
 
     const QWidget* window = parentWidget();
     const QScreen* screen = window ? window->screen() : QApplication::primaryScreen();
@@ -91,36 +94,6 @@ void TForm7::showFor(ListGrid* grid) {
     show();
     raise();
     activateWindow();
-}
-
-void TForm7::fillEntries() {
-    ListBox1->clear();
-    if (m_target) {
-        for (const GridColumn& column : m_target->columnLayout())
-            ListBox1->addItem(column.title);
-    }
-}
-
-void TForm7::offerOptionalColumns() {
-    for (QCheckBox* box : m_optional->findChildren<QCheckBox*>())
-        delete box;
-    const ColumnLayout columns = m_target ? m_target->optionalColumns() : ColumnLayout();
-    m_optional->setVisible(!columns.isEmpty());
-    for (const GridColumn& column : columns) {
-        auto* box = new QCheckBox(column.title, m_optional);
-        box->setObjectName(column.field + QStringLiteral("Anzeigen"));
-        box->setChecked(m_target->showsField(column.field));
-        m_optional->layout()->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, [this, field = column.field](bool shown) {
-            runGuarded([&] {
-                if (!m_target)
-                    return;
-                m_target->setOptionalColumnShown(field, shown);
-                // The entries follow the positions; the column shown stands last.
-                fillEntries();
-            });
-        });
-    }
 }
 
 ListGrid* TForm7::target() const {
@@ -139,6 +112,12 @@ void TForm7::AdvGlowButton1Click() {
     hide();
 }
 
+// Entry i stands for position i + 1 of the list.
+void TForm7::entryChanged(QListWidgetItem* item) {
+    if (m_target)
+        m_target->setColumnHidden(ListBox1->row(item) + 1, item->checkState() != Qt::Checked);
+}
+
 void TForm7::moveSelected(int step) {
     const int entry = ListBox1->currentRow();
     const QListWidgetItem* current = ListBox1->currentItem();
@@ -150,6 +129,7 @@ void TForm7::moveSelected(int step) {
     // Entry i stands for position i + 1 of the list.
     if (m_target)
         m_target->moveColumn(entry + 1, other + 1);
+    const QSignalBlocker moving(ListBox1);
     ListBox1->insertItem(other, ListBox1->takeItem(entry));
     ListBox1->setCurrentRow(other);
 }

@@ -8,10 +8,10 @@ class QListWidget;
 class QPushButton;
 
 // The column chooser "Tabelle anpassen": the titles of one list's columns in position order,
+// each with a check box that shows or hides its column (the optional columns start hidden),
 // and two buttons that move the selected column one position to the left or to the right in
 // that list at once. It stays open beside the main window (not modal), at the top-left corner
-// of the screen, and is created once at start and hidden until a list asks for it. Below the list
-// a check box for each column the list can show besides its positions shows or hides it.
+// of the screen, and is created once at start and hidden until a list asks for it.
 class TForm7 : public QDialog {
     Q_OBJECT
 public:
@@ -32,12 +32,10 @@ public:
 
 private:
     void moveSelected(int step);
-    void fillEntries();
-    void offerOptionalColumns();
+    void entryChanged(class QListWidgetItem* item);
 
     QPointer<ListGrid> m_target;
     QListWidget* ListBox1;
-    QWidget* m_optional; // the check boxes of the optional columns
     QPushButton* AdvGlassButton1;
     QPushButton* AdvGlassButton2;
     QPushButton* AdvGlowButton1;

@@ -18,6 +18,18 @@ QString titleName(int position) {
     return QStringLiteral("FieldTitel") + QString::number(position);
 }
 
+QString hiddenName(int position) {
+    return QStringLiteral("FieldHidden") + QString::number(position);
+}
+
+// Whether the design hides the column of a field: its optional columns.
+bool hiddenByDesign(const ColumnLayout& design, const QString& field) {
+    for (const GridColumn& column : design)
+        if (column.field.compare(field, Qt::CaseInsensitive) == 0)
+            return column.hidden;
+    return false;
+}
+
 // The field the design draws as a bar; empty for a list without one.
 QString barField(const ColumnLayout& design) {
     for (const GridColumn& column : design)
@@ -29,8 +41,7 @@ QString barField(const ColumnLayout& design) {
 } // namespace
 
 ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
-                              const ColumnLayout& design, QString* readError,
-                              const ColumnLayout& optional) {
+                              const ColumnLayout& design, QString* readError) {
     const QString key = subkeyPath(subkey);
     const QString bar = barField(design);
     ColumnLayout layout = design;
@@ -53,40 +64,30 @@ ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
     for (int position = 1; position <= layout.size(); ++position) {
         GridColumn& column = layout[position - 1];
         const auto field = read(fieldName(position));
-        if (!field || (!*field && position > design.size()))
+        if (!field)
             break;
         if (*field) {
             column.field = **field;
             column.progressBar =
                 !bar.isEmpty() && column.field.compare(bar, Qt::CaseInsensitive) == 0;
+            column.hidden = hiddenByDesign(design, column.field);
         }
         const auto title = read(titleName(position));
         if (!title)
             break;
         if (*title)
             column.title = **title;
-        // One position more while optional columns may stand there.
-        if (position == layout.size() && position < design.size() + optional.size()) {
-            GridColumn extra;
-            extra.width = 100;
-            layout.append(extra);
-        }
-    }
-    // Where no optional column is stored, the position added for one goes again.
-    while (layout.size() > design.size() && layout.last().field.isEmpty())
-        layout.removeLast();
-    // An optional column's width goes with its field.
-    for (int position = design.size() + 1; position <= layout.size(); ++position) {
-        GridColumn& column = layout[position - 1];
-        for (const GridColumn& shown : optional) {
-            if (shown.field.compare(column.field, Qt::CaseInsensitive) == 0)
-                column.width = shown.width;
-        }
+        const auto hidden = read(hiddenName(position));
+        if (!hidden)
+            break;
+        if (*hidden)
+            column.hidden = **hidden == QLatin1String("1");
     }
     return layout;
 }
 
-void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout) {
+void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout,
+                       const ColumnLayout& design) {
     const QString key = subkeyPath(subkey);
     store.batch([&] {
         store.createKey(key);
@@ -94,12 +95,12 @@ void writeColumnLayout(SettingsStore& store, const QString& subkey, const Column
             const GridColumn& column = layout.at(position - 1);
             store.writeString(key, fieldName(position), column.field);
             store.writeString(key, titleName(position), column.title);
-        }
-        for (int position = layout.size() + 1; store.readString(key, fieldName(position)) ||
-                                               store.readString(key, titleName(position));
-             ++position) {
-            store.deleteValue(key, fieldName(position));
-            store.deleteValue(key, titleName(position));
+            if (column.hidden != hiddenByDesign(design, column.field))
+                store.writeString(key, hiddenName(position),
+                                  column.hidden ? QStringLiteral("1") : QStringLiteral("0"));
+            else if (store.readString(key, hiddenName(position)) ||
+                     store.readInteger(key, hiddenName(position)))
+                store.deleteValue(key, hiddenName(position));
         }
     });
 }

@@ -16,6 +16,7 @@ struct GridColumn {
     int width = 64;           // moves with the column; not stored, so a start gives every
                               // position its design width again
     bool progressBar = false; // drawn as a lime bar of the percentage
+    bool hidden = false;      // an optional column the user has not chosen to show
 };
 
 // The columns of a list by position: columns[0] is position 1.
@@ -41,16 +42,17 @@ inline constexpr int HeaderHeight = 22;
 // when its field is the one the design draws as a bar. A field name the list's dataset does not
 // know is kept as it is: its column shows the title and empty cells.
 //
+// Whether a position is shown is stored as FieldHiddenn ("1" hidden, "0" shown) only where it
+// differs from what the design does with its field (the optional columns are hidden), so a
+// layout that hides nothing the design shows stores nothing more than Fieldn and FieldTiteln.
+//
 // A value of another kind than text stops the reading there: that position and those after it
 // keep their design values, and readError (when given) tells the user which value it was.
-//
-// A list with optional columns (shown only when the user asks for them) has a position more for
-// each one shown: positions after the design's are read as long as they are stored, at most one
-// for each optional column; such a position takes the width of the optional column of its field.
 ColumnLayout readColumnLayout(const SettingsStore& store, const QString& subkey,
-                              const ColumnLayout& design, QString* readError = nullptr,
-                              const ColumnLayout& optional = {});
+                              const ColumnLayout& design, QString* readError = nullptr);
 
-// Writes Fieldn and FieldTiteln of every position, changed or not, in one write of the file;
-// the values of positions beyond the layout's (an optional column hidden again) go.
-void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout);
+// Writes Fieldn and FieldTiteln of every position, changed or not, and FieldHiddenn where the
+// position is shown or hidden otherwise than the design does with its field (removing it
+// elsewhere), in one write of the file.
+void writeColumnLayout(SettingsStore& store, const QString& subkey, const ColumnLayout& layout,
+                       const ColumnLayout& design = {});

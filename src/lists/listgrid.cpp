@@ -18,8 +18,6 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 namespace {
 
 const QColor HighlightColor(0xFF, 0xFF, 0xA0);
@@ -141,7 +139,6 @@ struct ListGrid::Private {
     SortHandler sortHandler;
     CellLook look;
     QPointer<QMenu> contextMenu;
-    ColumnLayout optional;
 
     // header click
     int pressedSection = -1;
@@ -420,8 +417,10 @@ void ListGrid::setColumnLayout(const ColumnLayout& layout) {
     d->fixingMove = false;
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     h->resizeSection(0, IndicatorColumnWidth);
-    for (int i = 0; i < layout.size(); ++i)
+    for (int i = 0; i < layout.size(); ++i) {
         h->resizeSection(i + 1, layout.at(i).width);
+        h->setSectionHidden(i + 1, layout.at(i).hidden);
+    }
     h->setSortIndicator(indicatorPosition > 0 && indicatorPosition < h->count() ? indicatorPosition
                                                                                 : -1,
                         h->sortIndicatorOrder());
@@ -429,32 +428,9 @@ void ListGrid::setColumnLayout(const ColumnLayout& layout) {
     Q_EMIT columnsChanged();
 }
 
-void ListGrid::setOptionalColumns(const ColumnLayout& columns) {
-    d->optional = columns;
-}
-
-const ColumnLayout& ListGrid::optionalColumns() const {
-    return d->optional;
-}
-
-void ListGrid::setOptionalColumnShown(const QString& field, bool shown) {
-    const auto named = [&field](const GridColumn& column) {
-        return column.field.compare(field, Qt::CaseInsensitive) == 0;
-    };
-    const auto optional = std::find_if(d->optional.begin(), d->optional.end(), named);
-    if (optional == d->optional.end() || showsField(field) == shown)
-        return;
-    ColumnLayout layout = columnLayout();
-    if (shown)
-        layout.append(*optional);
-    else
-        layout.removeIf(named);
-    setColumnLayout(layout);
-}
-
 bool ListGrid::showsField(const QString& field) const {
     for (int position = 1; position < horizontalHeader()->count(); ++position) {
-        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0)
+        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0 && !isColumnHidden(position))
             return true;
     }
     return false;
@@ -471,7 +447,10 @@ ColumnLayout ListGrid::columnLayout() const {
     for (int position = 1; position < h->count(); ++position) {
         const int section = h->logicalIndex(position);
         GridColumn column = *d->model->column(section);
-        column.width = h->sectionSize(section);
+        column.hidden = h->isSectionHidden(section);
+        // A hidden section has no size: it comes back with the width it had.
+        if (!column.hidden)
+            column.width = h->sectionSize(section);
         result.append(column);
     }
     return result;
@@ -488,6 +467,21 @@ void ListGrid::moveColumn(int from, int to) {
     if (from < 1 || to < 1 || from >= h->count() || to >= h->count() || from == to)
         return;
     h->moveSection(from, to);
+}
+
+void ListGrid::setColumnHidden(int position, bool hidden) {
+    QHeaderView* h = horizontalHeader();
+    if (position < 1 || position >= h->count() || isColumnHidden(position) == hidden)
+        return;
+    h->setSectionHidden(h->logicalIndex(position), hidden);
+    Q_EMIT columnsChanged();
+}
+
+bool ListGrid::isColumnHidden(int position) const {
+    const QHeaderView* h = horizontalHeader();
+    if (position < 1 || position >= h->count())
+        return false;
+    return h->isSectionHidden(h->logicalIndex(position));
 }
 
 void ListGrid::setSortHandler(SortHandler handler) {

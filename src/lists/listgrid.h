@@ -42,6 +42,9 @@ public:
     // column takes its field, title, width and bar along, and the columns between move up by
     // one.
     void moveColumn(int from, int to);
+    // Shows or hides the column at a position (1..N); a hidden column keeps its position.
+    void setColumnHidden(int position, bool hidden);
+    bool isColumnHidden(int position) const;
 
     // The sort handler: given the clicked column's position, it sets allow. Called only for a
     // real click (press and release on the same header cell, not within 4 pixels of a border)
@@ -55,13 +58,7 @@ public:
     // clicked last still reverses its direction, as the sort state does.
     void clearSortIndicator();
 
-    // Columns the list can show besides its positions, hidden until the user shows them (the
-    // column chooser offers them). Shown, a column stands at the end; hidden again, it leaves
-    // its position and the columns after it move up.
-    void setOptionalColumns(const ColumnLayout& columns);
-    const ColumnLayout& optionalColumns() const;
-    void setOptionalColumnShown(const QString& field, bool shown);
-    // Whether a position shows the field (case aside).
+    // Whether a shown position shows the field (case aside).
     bool showsField(const QString& field) const;
 
     // Cells of the field's columns are drawn as the hook's bar (DatasetModel::setBarHook).
@@ -89,7 +86,7 @@ public:
 Q_SIGNALS:
     // Enter (with any modifiers) or a double-click on a row: the list's open or edit operation.
     void openRequested();
-    // The layout was set anew, or an optional column shown or hidden.
+    // The layout was set anew, or a column shown or hidden.
     void columnsChanged();
 
 protected:

@@ -1,5 +1,6 @@
 #include "masterdata/entryform.h"
 
+#include "data/connection.h"
 #include "data/dataerror.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
@@ -61,9 +62,19 @@ bool agreesToStoreOverChanges() {
            MessageDialogs::Answer::Yes;
 }
 
-bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver) {
+bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver,
+                          const std::function<void()>& alongside) {
+    const auto post = [&](bool overChanges) {
+        const auto store = [&] { overChanges ? data.postOverChanges() : data.post(); };
+        if (!alongside)
+            return store();
+        data.connection().write([&] {
+            store();
+            alongside();
+        });
+    };
     try {
-        data.post();
+        post(false);
         return true;
     } catch (const RowConflict& conflict) {
         if (conflict.reason() != RowConflict::Reason::Changed)
@@ -73,7 +84,7 @@ bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStor
         return false;
     if (beforeStoringOver)
         beforeStoringOver();
-    data.postOverChanges();
+    post(true);
     return true;
 }
 

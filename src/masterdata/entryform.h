@@ -43,8 +43,11 @@ QDate readDate(const QString& text, const QString& message);
 // this user's changes are to be stored all the same: Yes stores the columns this user changed,
 // No stores nothing and gives false, so the editor stays open with everything typed. Other
 // errors, a row deleted meanwhile among them, are thrown as they come. beforeStoringOver runs
-// after a Yes, before the row is stored over the other user's change.
-bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver = {});
+// after a Yes, before the row is stored over the other user's change. alongside, when given,
+// runs right after the row is stored, in the same write: what it writes is stored with the
+// row or not at all.
+bool postAskingOnConflict(Dataset& data, const std::function<void()>& beforeStoringOver = {},
+                          const std::function<void()>& alongside = {});
 // The question of postAskingOnConflict on its own, for a save that posts inside a larger write
 // and asks between two attempts: true for Yes.
 bool agreesToStoreOverChanges();

@@ -1,5 +1,6 @@
 #include "projects/projecteditor.h"
 
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
@@ -142,6 +143,8 @@ void TForm3::buildPeriodPanel(QFrame* frame) {
     form->addRow(label(frame, QStringLiteral("Erledigt am:")), PRErledigt);
 
     text(PrPreis, "PrPreis", "Pauschalpreis", QStringLiteral("Pauschalpreis:"));
+    // Empty: the client's rate applies.
+    text(PrStundensatz, "PrStundensatz", "Stundensatz", QStringLiteral("Stundensatz:"));
 }
 
 void TForm3::configureLookups() {
@@ -167,9 +170,10 @@ void TForm3::configureLookups() {
 
 void TForm3::setTabOrder() {
     const QList<QWidget*> order{
-        saveButton(), cancelButton(), PrNummer,    PRBezeichnung, PrTyp,   PrAuftraggeber, PrKatBez,
-        PrPrio,       PrStatus,       PrVerantw,   Zeitvon,       ZeitBis, PrGesamtZeit,   PrBudget,
-        PrbenBudget,  PrKM,           PrerledigtP, PRErledigt,    PrPreis, DBAdvMemo1};
+        saveButton(), cancelButton(), PrNummer,    PRBezeichnung, PrTyp,       PrAuftraggeber,
+        PrKatBez,     PrPrio,         PrStatus,    PrVerantw,     Zeitvon,     ZeitBis,
+        PrGesamtZeit, PrBudget,       PrbenBudget, PrKM,          PrerledigtP, PRErledigt,
+        PrPreis,      PrStundensatz,  DBAdvMemo1};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     PrerledigtPBar->setFocusPolicy(Qt::NoFocus);
@@ -203,7 +207,8 @@ void TForm3::editProject() {
          QStringLiteral("Status"), QStringLiteral("Verantw"), QStringLiteral("Beschreibung"),
          QStringLiteral("Von"), QStringLiteral("Bis"), QStringLiteral("Budget"),
          QStringLiteral("benBudget"), QStringLiteral("Gesamtkm"), QStringLiteral("ErledigtP"),
-         QStringLiteral("Erledigt"), QStringLiteral("Pauschalpreis")});
+         QStringLiteral("Erledigt"), QStringLiteral("Pauschalpreis"),
+         QStringLiteral("Stundensatz")});
     Zeitvon->setText(EntryForm::dateText(projects, QStringLiteral("Von")));
     ZeitBis->setText(EntryForm::dateText(projects, QStringLiteral("Bis")));
     PRErledigt->setText(EntryForm::dateText(projects, QStringLiteral("Erledigt")));
@@ -227,17 +232,28 @@ void TForm3::save() {
     // user's change the user does not want to overwrite keep the editor open in its state, so
     // the user can correct it, copy the texts or cancel.
     bool posted = false;
+    bool rateChanged = false;
     const bool ran = runGuarded([&] {
         storeDate(projects, QStringLiteral("Von"), Zeitvon->text());
         storeDate(projects, QStringLiteral("Bis"), ZeitBis->text());
         storeDate(projects, QStringLiteral("Erledigt"), PRErledigt->text());
-        posted = EntryForm::postAskingOnConflict(projects);
+        // A new rate changes what the project's time is worth: stored with the row.
+        rateChanged =
+            PrStundensatz->text() != projects.fieldByName(QStringLiteral("Stundensatz")).asString();
+        posted = EntryForm::postAskingOnConflict(projects, {}, [&] {
+            if (rateChanged)
+                ProjectValue::recomputeProject(
+                    m_dm.ADOConnection1, projects.fieldByName(QStringLiteral("Nr")).asInteger());
+        });
     });
     if (!ran || !posted) {
         stayAfterError();
         return;
     }
     runGuarded([&] {
+        // The value worked out in the database shows in the list and on the project's page.
+        if (rateChanged)
+            projects.refresh();
         Field done = projects.fieldByName(QStringLiteral("ErledigtP"));
         if (!done.isNull())
             Q_EMIT saved(done.asInteger());

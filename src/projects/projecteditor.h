@@ -71,4 +71,5 @@ private:
     DoneBar* PrerledigtPBar = nullptr;
     DateField* PRErledigt = nullptr;
     BoundLineEdit* PrPreis = nullptr;
+    BoundLineEdit* PrStundensatz = nullptr;
 };

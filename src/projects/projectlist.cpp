@@ -31,12 +31,13 @@ std::optional<CellBar> budgetBar(const Dataset& projects, int row) {
     if (!share)
         return std::nullopt;
     CellBar bar;
-    const qint64 percent = share->percent();
-    bar.percent = int(std::clamp<qint64>(percent, 0, 100));
+    // Rounded down, the whole percent reaches 75 exactly when the share does.
+    const int percent = share->percent();
+    bar.percent = std::clamp(percent, 0, 100);
     bar.text = QString::number(percent) + QStringLiteral(" %");
-    bar.fill = share->reaches(100)  ? QColor(0xFF, 0x40, 0x40)
-               : share->reaches(75) ? QColor(0xFF, 0xE0, 0x00)
-                                    : QColor(0x00, 0xFF, 0x00);
+    bar.fill = percent >= 100  ? QColor(0xFF, 0x40, 0x40)
+               : percent >= 75 ? QColor(0xFF, 0xE0, 0x00)
+                               : QColor(0x00, 0xFF, 0x00);
     return bar;
 }
 
@@ -56,7 +57,6 @@ ProjectList::ProjectList(Tdm& dm, QWidget* parentWidget, QObject* parent)
             [this] { runGuarded([this] { AdvOfficeCheckBox4Click(); }); });
 
     grid()->setColumnLayout(designLayout());
-    grid()->setOptionalColumns(optionalLayout());
     grid()->setBarHook(BudgetShareField, [this](int row) { return budgetBar(dataset(), row); });
     connect(grid(), &ListGrid::columnsChanged, this,
             [this] { runGuarded([this] { followColumns(); }); });
@@ -92,11 +92,9 @@ ColumnLayout ProjectList::designLayout() {
         {QStringLiteral("GesamtZeit"), QStringLiteral("Aufwand"), 100},
         {QStringLiteral("Typ"), QStringLiteral("Typ"), 175},
         {QStringLiteral("Pauschalpreis"), QStringLiteral("Pauschalpreis"), 100},
+        // Optional: the chooser shows it.
+        {BudgetShareField, QStringLiteral("Budget %"), 90, false, true},
     };
-}
-
-ColumnLayout ProjectList::optionalLayout() {
-    return {{BudgetShareField, QStringLiteral("Budget %"), 90}};
 }
 
 QString ProjectList::withBudgetShare(const QString& baseText) {
@@ -244,4 +242,7 @@ void ProjectList::buildMenus() {
     addMenuSeparator(f, "N21");
     addMenuEntry(f, "Zeitenexportieren1", QStringLiteral("Zeiten exportieren…"), this,
                  [this] { Q_EMIT exportTimesRequested(); });
+    addMenuSeparator(f, "N22");
+    addMenuEntry(f, "Auftraggeber1", QStringLiteral("Auftraggeber…"), this,
+                 [this] { Q_EMIT clientsRequested(); });
 }

@@ -26,10 +26,9 @@ public:
 
     // The design layout of UebersichtGrid.
     static ColumnLayout designLayout();
-    // The column the user may show besides: "Budget %", the share of the budget (or flat price)
-    // the value of the project's time has used, as a bar.
+    // The column "Budget %" (hidden until the user shows it): the share of the budget (or the
+    // flat price) the value of the project's time has used, as a bar.
     static inline const QString BudgetShareField = QStringLiteral("BudgetP");
-    static ColumnLayout optionalLayout();
     // The base text as the list runs it: while a column shows the budget share, the query
     // computes it from the stored amounts, so it sorts like any other column.
     static QString withBudgetShare(const QString& baseText);
@@ -73,6 +72,7 @@ Q_SIGNALS:
     void addFilesRequested();
     void archiveRequested();
     void exportTimesRequested(); // "Zeiten exportieren…"
+    void clientsRequested();     // "Auftraggeber…"
 
 protected:
     QString selectText() const override;

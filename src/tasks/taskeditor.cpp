@@ -1,5 +1,6 @@
 #include "tasks/taskeditor.h"
 
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
@@ -194,6 +195,12 @@ void TForm5::buildWindow() {
     });
 
     addRow(QStringLiteral("Erledigt am:"), AErledigt);
+
+    // Empty: the project's or the client's rate applies.
+    AStundensatz = named<BoundLineEdit>(fields, "AStundensatz");
+    AStundensatz->setFixedWidth(DateWidth);
+    AStundensatz->bind(source, QStringLiteral("AStundensatz"));
+    addRow(QStringLiteral("Stundensatz:"), AStundensatz);
     grid->setColumnStretch(1, 1);
     outer->addWidget(fields);
 
@@ -214,9 +221,9 @@ void TForm5::buildWindow() {
 }
 
 void TForm5::setTabOrder() {
-    const QList<QWidget*> order{ABezeichnung, APrio,         ADelegiert,   AVermerk,
-                                AVon,         ABis,          AWV,          AerledigtP,
-                                AErledigt,    ABeschreibung, saveButton(), cancelButton()};
+    const QList<QWidget*> order{ABezeichnung,  APrio,        ADelegiert,    AVermerk,  AVon,
+                                ABis,          AWV,          AerledigtP,    AErledigt, AStundensatz,
+                                ABeschreibung, saveButton(), cancelButton()};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     AdvProgressBar1->setFocusPolicy(Qt::NoFocus);
@@ -258,7 +265,7 @@ void TForm5::editTask(const TaskProject& project) {
                         QStringLiteral("ADelegiert"), QStringLiteral("AVermerk"),
                         QStringLiteral("AErledigtP"), QStringLiteral("ABeschreibung"),
                         QStringLiteral("AVon"), QStringLiteral("ABis"), QStringLiteral("AWV"),
-                        QStringLiteral("AErledigt")});
+                        QStringLiteral("AErledigt"), QStringLiteral("AStundensatz")});
     try {
         AerledigtP->reload();
         AVon->setText(EntryForm::dateText(tasks, QStringLiteral("AVon")));
@@ -331,7 +338,14 @@ void TForm5::save() {
         storeDate(tasks, QStringLiteral("AErledigt"), AErledigt->text());
         storeDate(tasks, QStringLiteral("AWV"), AWV->text());
         changed = m_percentageChanged;
-        posted = EntryForm::postAskingOnConflict(tasks);
+        // A new rate changes what the project's time is worth: stored with the task.
+        const bool rateChanged =
+            AStundensatz->text() != tasks.fieldByName(QStringLiteral("AStundensatz")).asString();
+        posted = EntryForm::postAskingOnConflict(tasks, {}, [&] {
+            if (rateChanged)
+                ProjectValue::recomputeTask(m_dm.ADOConnection1,
+                                            tasks.fieldByName(QStringLiteral("Anr")).asInteger());
+        });
         keptOverConflict = !posted;
     });
     if (!posted) {

@@ -80,5 +80,6 @@ private:
     BoundSpinBox* AerledigtP = nullptr;
     QProgressBar* AdvProgressBar1 = nullptr;
     DateField* AErledigt = nullptr;
+    BoundLineEdit* AStundensatz = nullptr;
     BoundMemo* ABeschreibung = nullptr;
 };

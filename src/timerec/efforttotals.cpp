@@ -1,5 +1,6 @@
 #include "timerec/efforttotals.h"
 
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
@@ -41,7 +42,7 @@ void EffortTotals::writeTaskTotal(int anr, double total) {
     tasks.post();
 }
 
-void EffortTotals::writeProjectTotal(int nr, const QString& total) {
+void EffortTotals::writeProjectTotal(int nr, const QString& total, Currency value) {
     Dataset& projects = m_dm.Projekte;
     const bool current = projects.active() && projects.recNo() >= 0 &&
                          projects.fieldByName(QStringLiteral("Nr")).asInteger() == nr;
@@ -56,7 +57,13 @@ void EffortTotals::writeProjectTotal(int nr, const QString& total) {
     row.edit();
     try {
         row.fieldByName(QStringLiteral("GesamtZeit")).setAsString(total);
+        // A project row read without the column (a list of chosen columns) gets it by itself.
+        const bool valueInRow = row.fieldIndex(QStringLiteral("Leistungswert")) >= 0;
+        if (valueInRow)
+            row.fieldByName(QStringLiteral("Leistungswert")).setAsCurrency(value);
         row.post();
+        if (!valueInRow)
+            ProjectValue::store(m_dm.ADOConnection1, nr, value);
     } catch (...) {
         row.cancel();
         throw;
@@ -126,5 +133,6 @@ void EffortTotals::writeTotals(const QList<int>& tasks, int project) {
         m_rerunTaskList();
 
     if (project != 0)
-        writeProjectTotal(project, showtime(projectSum(project)));
+        writeProjectTotal(project, showtime(projectSum(project)),
+                          ProjectValue::compute(m_dm.ADOConnection1, project));
 }

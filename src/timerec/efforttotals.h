@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/currency.h"
+
 #include <QList>
 #include <functional>
 
@@ -9,7 +11,8 @@ class Tdm;
 // The effort-total rule, the one place where the total effort of a task (Aufgaben.AGesamtZeit,
 // in days) and of a project (Projects.GesamtZeit, as duration text) is written. It runs after
 // every save and every deletion of a time entry. The sums are taken in the database over all
-// entries of the task or project; a sum over no entries is 0.
+// entries of the task or project; a sum over no entries is 0. With the project's total it
+// writes the value of the project's time (Projects.Leistungswert, see ProjectValue).
 class EffortTotals {
 public:
     explicit EffortTotals(Tdm& dm);
@@ -47,7 +50,7 @@ private:
     bool projectExists(int nr);
     double sum(const QString& condition);
     void writeTaskTotal(int anr, double total);
-    void writeProjectTotal(int nr, const QString& total);
+    void writeProjectTotal(int nr, const QString& total, Currency value);
     void writeTotals(const QList<int>& tasks, int project);
 
     Tdm& m_dm;

@@ -115,6 +115,12 @@ void TForm6::buildWindow() {
     grid->addWidget(label(panel, QStringLiteral("Zeitaufwand:")), 4, 3, Qt::AlignRight);
     grid->addWidget(Label3, 4, 4);
 
+    // Whether the entry is billed to the client; a new entry is.
+    CB_Abrechenbar = new BoundCheckBox(QStringLiteral("Abrechenbar"), panel);
+    CB_Abrechenbar->setObjectName(QStringLiteral("CB_Abrechenbar"));
+    CB_Abrechenbar->bind(source, QStringLiteral("Abrechenbar"));
+    grid->addWidget(CB_Abrechenbar, 5, 1, 1, 4);
+
     DBAdvMemo1 = named<BoundMemo>(panel, "DBAdvMemo1");
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::Monospace);
@@ -123,9 +129,9 @@ void TForm6::buildWindow() {
     DBAdvMemo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     DBAdvMemo1->setTabWidthChars(4);
     DBAdvMemo1->bind(source, QStringLiteral("Beschreibung"));
-    grid->addWidget(label(panel, QStringLiteral("Bemerkungen:")), 5, 0, 1, 5);
-    grid->addWidget(DBAdvMemo1, 6, 0, 1, 5);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(label(panel, QStringLiteral("Bemerkungen:")), 6, 0, 1, 5);
+    grid->addWidget(DBAdvMemo1, 7, 0, 1, 5);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
 
@@ -154,8 +160,8 @@ void TForm6::buildWindow() {
 void TForm6::setTabOrder() {
     const QList<QWidget*> order{DBLUEdit1,          DBLookupComboBox1,  Durchgef,
                                 DatumVon,           AdvDateTimePicker1, DatumBis,
-                                AdvDateTimePicker2, AdvGlowButton3,     DBAdvMemo1,
-                                saveButton(),       cancelButton()};
+                                AdvDateTimePicker2, CB_Abrechenbar,     AdvGlowButton3,
+                                DBAdvMemo1,         saveButton(),       cancelButton()};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     AdvGlowButton3->setFocusPolicy(Qt::TabFocus);
@@ -185,6 +191,8 @@ void TForm6::newEntry() {
     Dataset& times = m_dm.Time;
     times.append();
     times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
+    times.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(true);
+    CB_Abrechenbar->reload();
     {
         QScopedValueRollback<bool> filling(m_filling, true);
         const QString today = DateTimeValue::shortDateText(Clock::today());
@@ -213,11 +221,11 @@ void TForm6::editEntry() {
     m_periodUnjudged = false;
     // The effort (Aufwand) is shown and computed here from the period, so every column an entry
     // has is this editor's: another user's change to any of them is a conflict.
-    times.editWatching({QStringLiteral("Bezeichnung"), QStringLiteral("AID"),
-                        QStringLiteral("ABezeichnung"), QStringLiteral("Bearbeiter"),
-                        QStringLiteral("Beschreibung"), QStringLiteral("VonDatum"),
-                        QStringLiteral("VonUhrzeit"), QStringLiteral("BisDatum"),
-                        QStringLiteral("BisUhrzeit"), QStringLiteral("Aufwand")});
+    times.editWatching(
+        {QStringLiteral("Bezeichnung"), QStringLiteral("AID"), QStringLiteral("ABezeichnung"),
+         QStringLiteral("Bearbeiter"), QStringLiteral("Beschreibung"), QStringLiteral("VonDatum"),
+         QStringLiteral("VonUhrzeit"), QStringLiteral("BisDatum"), QStringLiteral("BisUhrzeit"),
+         QStringLiteral("Aufwand"), QStringLiteral("Abrechenbar")});
     Field task = times.fieldByName(QStringLiteral("AID"));
     m_openedTask = task.isNull() ? 0 : task.asInteger();
     if (m_dm.Projekte.active() && m_dm.Projekte.recNo() >= 0)

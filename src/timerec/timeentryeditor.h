@@ -8,6 +8,7 @@
 #include <optional>
 
 class Tdm;
+class BoundCheckBox;
 class BoundLineEdit;
 class BoundMemo;
 class LookupField;
@@ -97,5 +98,6 @@ private:
     PeriodDateField* DatumBis = nullptr;
     PeriodTimeField* AdvDateTimePicker2 = nullptr;
     QLabel* Label3 = nullptr;
+    BoundCheckBox* CB_Abrechenbar = nullptr;
     BoundMemo* DBAdvMemo1 = nullptr;
 };

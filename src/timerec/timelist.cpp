@@ -37,6 +37,10 @@ ColumnLayout TimeList::designLayout() {
         {QStringLiteral("BisDatum"), QStringLiteral("Bis Datum"), 80},
         {QStringLiteral("BisUhrzeit"), QStringLiteral("Uhrzeit"), 80},
         {QStringLiteral("AufwandBez"), QStringLiteral("Zeitaufwand"), 64},
+        // Optional: the chooser shows them.
+        {QStringLiteral("AbrechenbarBez"), QStringLiteral("Abrechenbar"), 80, false, true},
+        {QStringLiteral("RechnungNr"), QStringLiteral("Rechnung"), 100, false, true},
+        {QStringLiteral("RechnungDatum"), QStringLiteral("Rechnungsdatum"), 90, false, true},
     };
 }
 

@@ -130,23 +130,29 @@ void TestColumnChooser::moves_data() {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<int>("selected");
 
-    const QStringList design{"Bezeichnung", "Bearbeiter", "VonDatum",  "VonUhrzeit",
-                             "BisDatum",    "BisUhrzeit", "AufwandBez"};
+    const QStringList design{"Bezeichnung", "Bearbeiter",   "VonDatum",   "VonUhrzeit",
+                             "BisDatum",    "BisUhrzeit",   "AufwandBez", "AbrechenbarBez",
+                             "RechnungNr",  "RechnungDatum"};
+    const QStringList optional{"AbrechenbarBez", "RechnungNr", "RechnungDatum"};
     QTest::newRow("first down") << 0 << QByteArray("AdvGlassButton2")
                                 << QStringList({"Bearbeiter", "Bezeichnung", "VonDatum",
                                                 "VonUhrzeit", "BisDatum", "BisUhrzeit",
-                                                "AufwandBez"})
+                                                "AufwandBez"}) +
+                                       optional
                                 << 1;
     QTest::newRow("third up") << 2 << QByteArray("AdvGlassButton1")
                               << QStringList({"Bezeichnung", "VonDatum", "Bearbeiter", "VonUhrzeit",
-                                              "BisDatum", "BisUhrzeit", "AufwandBez"})
+                                              "BisDatum", "BisUhrzeit", "AufwandBez"}) +
+                                     optional
                               << 1;
-    QTest::newRow("last up") << 6 << QByteArray("AdvGlassButton1")
+    // The optional columns move as the others do, shown or not.
+    QTest::newRow("last up") << 9 << QByteArray("AdvGlassButton1")
                              << QStringList({"Bezeichnung", "Bearbeiter", "VonDatum", "VonUhrzeit",
-                                             "BisDatum", "AufwandBez", "BisUhrzeit"})
-                             << 5;
+                                             "BisDatum", "BisUhrzeit", "AufwandBez",
+                                             "AbrechenbarBez", "RechnungDatum", "RechnungNr"})
+                             << 8;
     QTest::newRow("first up: nothing") << 0 << QByteArray("AdvGlassButton1") << design << 0;
-    QTest::newRow("last down: nothing") << 6 << QByteArray("AdvGlassButton2") << design << 6;
+    QTest::newRow("last down: nothing") << 9 << QByteArray("AdvGlassButton2") << design << 9;
     QTest::newRow("none selected, up") << -1 << QByteArray("AdvGlassButton1") << design << -1;
     QTest::newRow("none selected, down") << -1 << QByteArray("AdvGlassButton2") << design << -1;
 }
@@ -189,7 +195,7 @@ void TestColumnChooser::anotherListSwitchesTheTarget() {
     select(1);
     m_chooser->showFor(m_projects->grid());
     QCOMPARE(m_chooser->target(), m_projects->grid());
-    QCOMPARE(listBox()->count(), 16);
+    QCOMPARE(listBox()->count(), 17); // with the optional "Budget %"
     QVERIFY(listBox()->selectedItems().isEmpty());
 
     select(3);

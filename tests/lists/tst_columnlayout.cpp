@@ -58,6 +58,7 @@ private Q_SLOTS:
     void readingTheStore();
     void aValueOfAnotherKindStopsTheReading();
     void writtenAsRead();
+    void shownAndHiddenAsTheUserChose();
     void draggedColumnKeepsFieldTitleAndBar_data();
     void draggedColumnKeepsFieldTitleAndBar();
     void theIndicatorColumnStaysInFront();
@@ -157,7 +158,7 @@ void TestColumnLayout::readingTheStore() {
     QCOMPARE(::fields(layout), fields);
     QCOMPARE(::titles(layout), titles);
     // Widths belong to the positions, whatever field they show.
-    QCOMPARE(widths(layout), QList<int>({168, 191, 80, 80, 80, 80, 64}));
+    QCOMPARE(widths(layout), QList<int>({168, 191, 80, 80, 80, 80, 64, 80, 100, 90}));
 }
 
 void TestColumnLayout::aValueOfAnotherKindStopsTheReading() {
@@ -188,7 +189,8 @@ void TestColumnLayout::writtenAsRead() {
     writeColumnLayout(user, QStringLiteral("MainGrid"), layout);
 
     const QString key = OrbentaKey + QStringLiteral("\\MainGrid");
-    QCOMPARE(user.valueNames(key).size(), 32);
+    // The 16 positions and the optional "Budget %", hidden as the design has it.
+    QCOMPARE(user.valueNames(key).size(), 34);
     QCOMPARE(user.readString(key, QStringLiteral("Field1")), QStringLiteral("ErledigtP"));
     QCOMPARE(user.readString(key, QStringLiteral("FieldTitel1")), QStringLiteral(" "));
     QCOMPARE(user.readString(key, QStringLiteral("Field6")), QStringLiteral("Gibtsnicht"));
@@ -200,6 +202,52 @@ void TestColumnLayout::writtenAsRead() {
     QCOMPARE(titles(read), titles(layout));
     QCOMPARE(bars(read), QList<int>({1}));
     QCOMPARE(widths(read), widths(ProjectList::designLayout()));
+}
+
+QList<bool> hiddenOf(const ColumnLayout& layout) {
+    QList<bool> result;
+    for (const GridColumn& column : layout)
+        result.append(column.hidden);
+    return result;
+}
+
+// Only what differs from the design is stored: a shown optional column, a hidden usual one;
+// the hidden state follows the field wherever it goes.
+void TestColumnLayout::shownAndHiddenAsTheUserChose() {
+    const ColumnLayout design = TimeList::designLayout();
+    QCOMPARE(hiddenOf(design),
+             QList<bool>({false, false, false, false, false, false, false, true, true, true}));
+    SettingsStore user(SettingsStore::Scope::User);
+    ColumnLayout layout = design;
+    layout[8].hidden = false; // the invoice number shown
+    layout[1].hidden = true;  // the person hidden
+    layout.move(7, 0);        // "Abrechenbar" in front, still hidden
+    writeColumnLayout(user, QStringLiteral("TimeGrid"), layout, design);
+    QCOMPARE(user.valueNames(TimeKey).size(), 22);
+    QCOMPARE(user.readString(TimeKey, QStringLiteral("FieldHidden9")), QStringLiteral("0"));
+    QCOMPARE(user.readString(TimeKey, QStringLiteral("FieldHidden3")), QStringLiteral("1"));
+    QCOMPARE(user.readString(TimeKey, QStringLiteral("Field1")), QStringLiteral("AbrechenbarBez"));
+
+    const ColumnLayout read = readColumnLayout(user, QStringLiteral("TimeGrid"), design);
+    QCOMPARE(fields(read), fields(layout));
+    QCOMPARE(hiddenOf(read), hiddenOf(layout));
+
+    // Back to the design: the extra values go.
+    writeColumnLayout(user, QStringLiteral("TimeGrid"), design, design);
+    QCOMPARE(user.valueNames(TimeKey).size(), 20);
+    QCOMPARE(hiddenOf(readColumnLayout(user, QStringLiteral("TimeGrid"), design)),
+             hiddenOf(design));
+
+    // A layout stored before the optional columns: they come hidden behind it.
+    SettingsStore older(SettingsStore::Scope::User);
+    for (int n = 8; n <= 10; ++n) {
+        older.deleteValue(TimeKey, QStringLiteral("Field%1").arg(n));
+        older.deleteValue(TimeKey, QStringLiteral("FieldTitel%1").arg(n));
+    }
+    older.writeString(TimeKey, QStringLiteral("Field1"), QStringLiteral("Bearbeiter"));
+    const ColumnLayout fromOlder = readColumnLayout(older, QStringLiteral("TimeGrid"), design);
+    QCOMPARE(fields(fromOlder).mid(7), fields(design).mid(7));
+    QCOMPARE(hiddenOf(fromOlder), hiddenOf(design));
 }
 
 void TestColumnLayout::draggedColumnKeepsFieldTitleAndBar_data() {

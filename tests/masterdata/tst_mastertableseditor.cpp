@@ -4,8 +4,10 @@
 #include "appfixture.h"
 #include "data/connection.h"
 #include "data/tdm.h"
+#include "masterdata/clientdialog.h"
 #include "masterdata/lookupfield.h"
 #include "masterdata/mastertableseditor.h"
+#include "projects/projectlist.h"
 #include "tasks/taskeditor.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -135,6 +138,7 @@ private slots:
     void rejectedRowStaysInEditing();
     void renamedMeanwhileAsks_data();
     void renamedMeanwhileAsks();
+    void clientsFromTheFunctionsMenu();
 };
 
 void MasterTablesEditorTest::opensModalOverMainWindow() {
@@ -621,6 +625,31 @@ void MasterTablesEditorTest::renamedMeanwhileAsks() {
     QCOMPARE(s.stored("Status", "Bezeichnung"),
              (QStringList{storeMine ? "aktiv" : "laufend", "abgeschlossen"}));
     QCOMPARE(s.dm().Status.state(), storeMine ? Dataset::State::Browse : Dataset::State::Edit);
+}
+
+// "Auftraggeber…" of the overview's functions menu: the clients with their terms, modal over the
+// program; a client renamed in the master tables shows under its new name.
+void MasterTablesEditorTest::clientsFromTheFunctionsMenu() {
+    Started s;
+    QVERIFY(s.start());
+    auto* entry = s.window().projectList()->PMenu_Functions()->findChild<QAction*>(
+        QStringLiteral("Auftraggeber1"));
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Auftraggeber…"));
+    entry->trigger();
+    auto* clients = s.window().findChild<ClientDialog*>(QStringLiteral("FormAuftraggeber"));
+    QVERIFY(clients);
+    QVERIFY(Started::active(clients));
+    QCOMPARE(QApplication::activeModalWidget(), clients);
+    QCOMPARE(clients->windowTitle(), QStringLiteral("Auftraggeber"));
+    QStringList names;
+    for (int i = 0; i < clients->LB_Auftraggeber->count(); ++i)
+        names << clients->LB_Auftraggeber->item(i)->text();
+    QCOMPARE(names, (QStringList{"Müller GmbH", "Stadtwerke"}));
+    QTest::mouseClick(clients->BTN_Schliessen, Qt::LeftButton);
+    QVERIFY(clients->isHidden());
+    QVERIFY(Started::active(&s.window()));
+    QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 
 ORBENTA_TEST_MAIN(MasterTablesEditorTest)

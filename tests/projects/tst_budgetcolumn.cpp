@@ -60,16 +60,20 @@ struct Overview {
         return true;
     }
     ListGrid* grid() { return list->grid(); }
-    // "Tabelle anpassen" in the list's context menu, then the check box of "Budget %".
+    // "Tabelle anpassen" in the list's context menu, then the tick of "Budget %", its last entry.
     void showBudgetColumn(bool shown) {
         list->PMenue_Uebersicht()->findChild<QAction*>("MainGridcustomize")->trigger();
         QVERIFY(chooser->isVisible());
-        auto* box = chooser->findChild<QCheckBox*>("BudgetPAnzeigen");
-        QVERIFY(box);
-        QCOMPARE(box->text(), QStringLiteral("Budget %"));
-        QCOMPARE(box->isChecked(), !shown);
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-        QCOMPARE(box->isChecked(), shown);
+        auto* entries = chooser->findChild<QListWidget*>("ListBox1");
+        QCOMPARE(entries->count(), 17);
+        const int entry = position(ProjectList::BudgetShareField) - 1;
+        QCOMPARE(entries->item(entry)->text(), QStringLiteral("Budget %"));
+        QCOMPARE(entries->item(entry)->checkState(), shown ? Qt::Unchecked : Qt::Checked);
+        entries->setFocus();
+        entries->setCurrentRow(entry);
+        QTest::keyClick(entries, Qt::Key_Space);
+        QCOMPARE(entries->item(entry)->checkState(), shown ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(grid()->isColumnHidden(entry + 1), !shown);
     }
     int position(const QString& field) {
         for (int p = 1; p <= grid()->columnLayout().size(); ++p)
@@ -189,20 +193,20 @@ void BudgetColumnTest::hiddenUntilChosen() {
     QVERIFY(o.start());
     o.add("Halb", "500", "1000");
     QVERIFY(o.show());
-    QCOMPARE(o.grid()->columnLayout().size(), 16);
-    QCOMPARE(o.position(ProjectList::BudgetShareField), -1);
+    QCOMPARE(o.position(ProjectList::BudgetShareField), 17);
+    QVERIFY(o.grid()->isColumnHidden(17));
+    QVERIFY(o.grid()->columnLayout().last().hidden);
     QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::AllProjects);
+    QCOMPARE(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField), -1);
 
     o.showBudgetColumn(true);
-    QCOMPARE(o.chooserEntries().size(), 17);
     QCOMPARE(o.chooserEntries().last(), QStringLiteral("Budget %"));
     QVERIFY(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField) >= 0);
     QCOMPARE(o.grid()->cellText(0, 17), QStringLiteral("50 %"));
     QCOMPARE(o.list->baseText(), ProjectList::AllProjects);
 
     o.showBudgetColumn(false);
-    QCOMPARE(o.grid()->columnLayout().size(), 16);
-    QCOMPARE(o.chooserEntries().size(), 16);
+    QVERIFY(o.grid()->isColumnHidden(17));
     QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::AllProjects);
     QCOMPARE(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField), -1);
 }
@@ -234,8 +238,8 @@ void BudgetColumnTest::sortsByTheShare() {
     QCOMPARE(o.grid()->cellText(0, 17), QStringLiteral("130 %"));
 }
 
-// Shown, the column is stored with the layout and comes back at its place with its width;
-// hidden again, its values leave the store.
+// Shown, the column is stored with the layout and comes back shown at its place; hidden again,
+// the layout stores no more than the design's positions.
 void BudgetColumnTest::keptInTheLayout() {
     Overview o;
     QVERIFY(o.start());
@@ -243,32 +247,32 @@ void BudgetColumnTest::keptInTheLayout() {
     QVERIFY(o.show());
     o.showBudgetColumn(true);
     o.grid()->moveColumn(17, 2);
+    const ColumnLayout design = ProjectList::designLayout();
     SettingsStore user(SettingsStore::Scope::User);
-    writeColumnLayout(user, "MainGrid", o.grid()->columnLayout());
+    writeColumnLayout(user, "MainGrid", o.grid()->columnLayout(), design);
     const QString key = OrbentaKey + QStringLiteral("\\MainGrid");
-    QCOMPARE(user.valueNames(key).size(), 34);
     QCOMPARE(user.readString(key, "Field2"), ProjectList::BudgetShareField);
+    QCOMPARE(user.readString(key, "FieldHidden2"), QStringLiteral("0"));
 
-    ColumnLayout read =
-        readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid",
-                         ProjectList::designLayout(), nullptr, ProjectList::optionalLayout());
-    QCOMPARE(read.size(), 17);
+    o.grid()->setColumnLayout(design);
+    QVERIFY(o.grid()->isColumnHidden(17));
+    QCOMPARE(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField), -1);
+    const ColumnLayout read =
+        readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid", design);
     QCOMPARE(read.at(1).field, ProjectList::BudgetShareField);
-    QCOMPARE(read.at(1).title, QStringLiteral("Budget %"));
+    QVERIFY(!read.at(1).hidden);
     QCOMPARE(read.at(16).field, QStringLiteral("Pauschalpreis"));
+    // The stored layout, as the start applies it, runs the list with the share once more.
     o.grid()->setColumnLayout(read);
+    QVERIFY(!o.grid()->isColumnHidden(2));
     QCOMPARE(o.grid()->cellText(0, 2), QStringLiteral("50 %"));
 
-    // Without optional columns the list reads its positions as ever.
-    QCOMPARE(readColumnLayout(user, "MainGrid", ProjectList::designLayout()).size(), 16);
-
     o.showBudgetColumn(false);
-    writeColumnLayout(user, "MainGrid", o.grid()->columnLayout());
-    QCOMPARE(user.valueNames(key).size(), 32);
-    QCOMPARE(readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid",
-                              ProjectList::designLayout(), nullptr, ProjectList::optionalLayout())
-                 .size(),
-             16);
+    writeColumnLayout(user, "MainGrid", o.grid()->columnLayout(), design);
+    QCOMPARE(user.valueNames(key).size(), 34);
+    QVERIFY(readColumnLayout(SettingsStore(SettingsStore::Scope::User), "MainGrid", design)
+                .at(1)
+                .hidden);
 }
 
 ORBENTA_TEST_MAIN(BudgetColumnTest)

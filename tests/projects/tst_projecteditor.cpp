@@ -1,3 +1,4 @@
+#include "data/connection.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "masterdata/datefield.h"
@@ -117,6 +118,8 @@ private slots:
     void lookupRefresh_data();
     void lookupRefresh();
     void tabOrder();
+    void rateSetsTheValueOfTheTime_data();
+    void rateSetsTheValueOfTheTime();
     void neverStaysMinimised();
     void clickThatMadeAFieldAsk_data();
     void clickThatMadeAFieldAsk();
@@ -360,6 +363,11 @@ void ProjectEditorTest::refusedValueKeepsEditorOpen_data() {
                                 << "-3"
                                 << "Pauschalpreis"
                                 << "-3";
+    QTest::newRow("hourly rate") << "PrStundensatz"
+                                 << "87.50"
+                                 << "87,50"
+                                 << "Stundensatz"
+                                 << "87,5";
     QTest::newRow("end date") << "ZeitBis"
                               << "32.01.2009"
                               << "31.01.2009"
@@ -572,7 +580,8 @@ void ProjectEditorTest::tabOrder() {
                                "PrTyp",          "PrAuftraggeber", "PrKatBez",    "PrPrio",
                                "PrStatus",       "PrVerantw",      "Zeitvon",     "ZeitBis",
                                "PrGesamtZeit",   "PrBudget",       "PrbenBudget", "PrKM",
-                               "PrerledigtP",    "PRErledigt",     "PrPreis",     "DBAdvMemo1"};
+                               "PrerledigtP",    "PRErledigt",     "PrPreis",     "PrStundensatz",
+                               "DBAdvMemo1"};
     e.get("AdvGlowButton2")->setFocus();
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {
@@ -584,6 +593,77 @@ void ProjectEditorTest::tabOrder() {
     }
     QCOMPARE(walked, expected);
     QCOMPARE(e.env.dialogs().shown().size(), 0);
+}
+
+void ProjectEditorTest::rateSetsTheValueOfTheTime_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("rate");  // stored
+    QTest::addColumn<QString>("value"); // of the project's 90 billable minutes
+    QTest::newRow("own rate") << "100"
+                              << "100"
+                              << "150";
+    QTest::newRow("cents") << "87,50"
+                           << "87,5"
+                           << "131,25";
+    // Without a rate of its own the client's applies.
+    QTest::newRow("emptied") << ""
+                             << ""
+                             << "120";
+}
+
+// The project's own rate in place of the client's: the value of its time follows in the same
+// save.
+void ProjectEditorTest::rateSetsTheValueOfTheTime() {
+    QFETCH(QString, typed);
+    QFETCH(QString, rate);
+    QFETCH(QString, value);
+
+    Editor e;
+    QVERIFY(e.start());
+    Connection& connection = e.dm.ADOConnection1;
+    Dataset clients(connection, QStringLiteral("Kunden"));
+    clients.setSql(QStringLiteral("Select * From Auftraggeber"));
+    clients.open();
+    clients.append();
+    clients.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Stadtwerke"));
+    clients.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("80"));
+    clients.post();
+    Dataset& p = e.dm.Projekte;
+    p.append();
+    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Zählerportal"));
+    p.fieldByName(QStringLiteral("Auftraggeber")).setAsString(QStringLiteral("Stadtwerke"));
+    p.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("60"));
+    p.post();
+    const int nr = p.fieldByName(QStringLiteral("Nr")).asInteger();
+    // 90 minutes billable, 60 not.
+    Dataset times(connection, QStringLiteral("Zeiten"));
+    times.setSql(QStringLiteral("Select * From PRZeiten"));
+    times.open();
+    for (const auto& [minutes, billable] : {std::pair{90, true}, std::pair{60, false}}) {
+        times.append();
+        times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
+        times.fieldByName(QStringLiteral("VonDatum"))
+            .setAsDateTime(DateTimeValue::fromDate({2026, 11, 2}));
+        times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(minutes / 1440.0);
+        times.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(billable);
+        times.post();
+    }
+
+    e.form->editProject();
+    QVERIFY(e.shown());
+    QCOMPARE(e.text("PrStundensatz"), QStringLiteral("60"));
+    e.typeInto("PrStundensatz", typed);
+    if (typed.isEmpty())
+        QTest::keyClick(e.get("PrStundensatz"), Qt::Key_Delete);
+    e.save();
+
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    auto projects = e.stored();
+    QCOMPARE(projects->fieldByName(QStringLiteral("Stundensatz")).asString(), rate);
+    QCOMPARE(projects->fieldByName(QStringLiteral("Leistungswert")).asString(), value);
+    // The list's own row shows the new value.
+    QCOMPARE(p.fieldByName(QStringLiteral("Leistungswert")).asString(), value);
 }
 
 // Fixed size, a title without buttons, and the main window waiting: it cannot be minimised away.

@@ -181,7 +181,9 @@ void TestProjectList::menuEntries_data() {
                        QStringLiteral("N15 -"),
                        QStringLiteral("Projektarchivieren1 Projekt archivieren"),
                        QStringLiteral("N21 -"),
-                       QStringLiteral("Zeitenexportieren1 Zeiten exportieren…")};
+                       QStringLiteral("Zeitenexportieren1 Zeiten exportieren…"),
+                       QStringLiteral("N22 -"),
+                       QStringLiteral("Auftraggeber1 Auftraggeber…")};
 }
 
 void TestProjectList::menuEntries() {
@@ -235,6 +237,7 @@ void TestProjectList::menuEntriesEmitTheirOperation_data() {
     row("MenuItem12", SIGNAL(openProjectRequested(int)), {4});
     row("Projektarchivieren1", SIGNAL(archiveRequested()));
     row("Zeitenexportieren1", SIGNAL(exportTimesRequested()));
+    row("Auftraggeber1", SIGNAL(clientsRequested()));
 }
 
 void TestProjectList::menuEntriesEmitTheirOperation() {

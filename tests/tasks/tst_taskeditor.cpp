@@ -145,6 +145,8 @@ private slots:
     void editWithoutRowDoesNothing();
     void remarksLook();
     void tabOrder();
+    void rate_data();
+    void rate();
 };
 
 void TaskEditorTest::newTaskDefaults() {
@@ -641,8 +643,9 @@ void TaskEditorTest::tabOrder() {
     QVERIFY(e.start());
     e.form->newTask(e.taskProject());
     QVERIFY(e.shown());
-    const QStringList expected{"ABezeichnung", "APrio", "ADelegiert", "AVermerk",  "AVon",
-                               "ABis",         "AWV",   "AerledigtP", "AErledigt", "ABeschreibung"};
+    const QStringList expected{"ABezeichnung", "APrio",        "ADelegiert",   "AVermerk",
+                               "AVon",         "ABis",         "AWV",          "AerledigtP",
+                               "AErledigt",    "AStundensatz", "ABeschreibung"};
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -655,6 +658,85 @@ void TaskEditorTest::tabOrder() {
     // The memo takes Tab as text; the buttons follow it.
     QCOMPARE(e.get<QPlainTextEdit>("ABeschreibung")->toPlainText(), QStringLiteral("\t"));
     QCOMPARE(e.env.dialogs().shown().size(), 0);
+}
+
+void TaskEditorTest::rate_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("rate");  // stored; empty: refused, nothing stored
+    QTest::addColumn<QString>("value"); // of the project's time afterwards
+    // 45 minutes on the task, 30 on another task, the project's rate 80.
+    QTest::newRow("own rate") << "100"
+                              << "100"
+                              << "115";
+    QTest::newRow("cents") << "99,90"
+                           << "99,9"
+                           << "114,93";
+    QTest::newRow("none: the project's") << ""
+                                         << ""
+                                         << "100";
+    QTest::newRow("letters") << "viel"
+                             << ""
+                             << "";
+    QTest::newRow("point as decimals") << "99.90"
+                                       << ""
+                                       << "";
+}
+
+// A task of its own rate: the value of the project's time follows in the same save.
+void TaskEditorTest::rate() {
+    QFETCH(QString, typed);
+    QFETCH(QString, rate);
+    QFETCH(QString, value);
+
+    Editor e;
+    QVERIFY(e.start());
+    Dataset& p = e.dm.Projekte;
+    p.edit();
+    p.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("80"));
+    p.post();
+    e.addTask();
+    const int task = e.dm.Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
+    e.addTask();
+    const int other = e.dm.Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
+    Dataset times(e.dm.ADOConnection1, QStringLiteral("Zeiten"));
+    times.setSql(QStringLiteral("Select * From PRZeiten"));
+    times.open();
+    for (const auto& [anr, minutes] : {std::pair{task, 45}, std::pair{other, 30}}) {
+        times.append();
+        times.fieldByName(QStringLiteral("PRID")).setAsInteger(e.project);
+        times.fieldByName(QStringLiteral("AID")).setAsInteger(anr);
+        times.fieldByName(QStringLiteral("VonDatum")).setAsDateTime(day(2009, 3, 3));
+        times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(minutes / 1440.0);
+        times.post();
+    }
+    e.openTasks();
+    e.dm.Aufgaben.first();
+
+    e.form->editTask(e.taskProject());
+    QVERIFY(e.shown());
+    QCOMPARE(e.text("AStundensatz"), QString());
+    e.typeInto("AStundensatz", typed);
+    e.save();
+
+    Dataset check(e.dm.ADOConnection1, QStringLiteral("check"));
+    check.setSql(QStringLiteral("Select Stundensatz, Leistungswert From Projects"));
+    check.open();
+    const QString storedValue = check.fieldByName(QStringLiteral("Leistungswert")).asString();
+    auto tasks = e.stored();
+    QCOMPARE(tasks->fieldByName(QStringLiteral("AStundensatz")).asString(), rate);
+    if (value.isEmpty()) {
+        // Refused with the field's own message; the editor stays with what was typed.
+        const auto& shown = e.env.dialogs().shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.contains(typed), qPrintable(shown.first().text));
+        QVERIFY(e.form->isVisible());
+        QCOMPARE(e.text("AStundensatz"), typed);
+        QCOMPARE(storedValue, QString());
+        return;
+    }
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    QCOMPARE(storedValue, value);
 }
 
 ORBENTA_TEST_MAIN(TaskEditorTest)

@@ -2,6 +2,7 @@
 #include "timefixture.h"
 #include "timerec/taskchoice.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +72,8 @@ private slots:
     void textFieldsHoldTheirColumn();
     void engineErrorKeepsTheEditorOpen_data();
     void engineErrorKeepsTheEditorOpen();
+    void billable_data();
+    void billable();
 };
 
 void TimeEntryEditorTest::newEntryDefaults() {
@@ -817,6 +820,68 @@ void TimeEntryEditorTest::textFieldsHoldTheirColumn() {
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.env.dialogs().shown().size(), 0);
     QCOMPARE(f.lastEntry()->fieldByName(column).asString(), QString(255, QLatin1Char('z')));
+}
+
+void TimeEntryEditorTest::billable_data() {
+    QTest::addColumn<int>("storedBefore"); // -1: a new entry
+    QTest::addColumn<bool>("click");       // the box clicked (by its key) before the end
+    QTest::addColumn<bool>("save");        // else cancelled
+    QTest::addColumn<int>("storedAfter");  // -1: no entry
+
+    QTest::newRow("new, as it comes") << -1 << false << true << 1;
+    QTest::newRow("new, not billable") << -1 << true << true << 0;
+    QTest::newRow("new, cancelled") << -1 << true << false << -1;
+    QTest::newRow("billable, kept") << 1 << false << true << 1;
+    QTest::newRow("billable, taken off") << 1 << true << true << 0;
+    QTest::newRow("not billable, kept") << 0 << false << true << 0;
+    QTest::newRow("not billable, made billable") << 0 << true << true << 1;
+    QTest::newRow("not billable, clicked, cancelled") << 0 << true << false << 0;
+}
+
+void TimeEntryEditorTest::billable() {
+    QFETCH(int, storedBefore);
+    QFETCH(bool, click);
+    QFETCH(bool, save);
+    QFETCH(int, storedAfter);
+
+    TimeFixture f;
+    QVERIFY(f.start());
+    int id = 0;
+    if (storedBefore >= 0) {
+        id = f.addEntry(0, 0.25);
+        Dataset entry(f.dm.ADOConnection1, QStringLiteral("fill"));
+        entry.setSql(QStringLiteral("Select * From PRZeiten where ID=") + QString::number(id));
+        entry.open();
+        entry.edit();
+        entry.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(storedBefore == 1);
+        entry.post();
+        f.loadTimes();
+        f.form->editEntry();
+    } else {
+        f.form->newEntry();
+    }
+    QVERIFY(f.shown());
+    auto* box = f.get<QCheckBox>("CB_Abrechenbar");
+    QCOMPARE(box->text(), QStringLiteral("Abrechenbar"));
+    QCOMPARE(box->isChecked(), storedBefore != 0);
+    if (click) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->isChecked(), storedBefore == 0);
+    }
+    if (save)
+        f.save();
+    else
+        f.cancel();
+    QVERIFY(!f.form->isVisible());
+
+    auto stored = f.lastEntry();
+    if (storedAfter < 0) {
+        QCOMPARE(stored->recordCount(), 0);
+        return;
+    }
+    QCOMPARE(stored->recordCount(), 1);
+    QCOMPARE(stored->fieldByName(QStringLiteral("Abrechenbar")).asBoolean(), storedAfter == 1);
 }
 
 ORBENTA_TEST_MAIN(TimeEntryEditorTest)

@@ -1,4 +1,5 @@
 #include "headergestures.h"
+#include "lists/columnchooser.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "timefixture.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -63,6 +65,7 @@ private slots:
     void failedTotalKeepsTheEntry();
     void addOpensANewEntry();
     void headerClickSortsUntilThePageIsEntered();
+    void invoiceColumnsOnDemand();
 };
 
 void TimeListTest::menuAndColumns() {
@@ -259,6 +262,74 @@ void TimeListTest::headerClickSortsUntilThePageIsEntered() {
     // Entering the page again lists them as the engine gives them.
     f.list->enter();
     QCOMPARE(titles(), (QStringList{"Lang", "Kurz", "Mittel", "Kürzer"}));
+}
+
+// Whether an entry is billable and the invoice that billed it: columns the chooser offers, hidden
+// until the user ticks them.
+void TimeListTest::invoiceColumnsOnDemand() {
+    ListFixture f;
+    QVERIFY(f.startList());
+    f.insert(QStringLiteral("PRZeiten"),
+             {{QStringLiteral("PRID"), f.project},
+              {QStringLiteral("Bezeichnung"), QStringLiteral("Abgerechnet")},
+              {QStringLiteral("AbrechnungID"), 7},
+              {QStringLiteral("RechnungNr"), QStringLiteral("R-2026-014")},
+              {QStringLiteral("RechnungDatum"), f.day(2026, 11, 30)}});
+    f.insert(QStringLiteral("PRZeiten"),
+             {{QStringLiteral("PRID"), f.project},
+              {QStringLiteral("Bezeichnung"), QStringLiteral("Intern")},
+              {QStringLiteral("Abrechenbar"), QStringLiteral("Falsch")}});
+    f.insert(QStringLiteral("PRZeiten"),
+             {{QStringLiteral("PRID"), f.project},
+              {QStringLiteral("Bezeichnung"), QStringLiteral("Offen")}});
+    f.list->showtimes();
+    ListGrid* grid = f.grid();
+    const int billable = f.column("AbrechenbarBez");
+    const int invoice = f.column("RechnungNr");
+    const int invoiceDate = f.column("RechnungDatum");
+    QCOMPARE(QList<int>({billable, invoice, invoiceDate}), QList<int>({8, 9, 10}));
+    for (const int position : {billable, invoice, invoiceDate})
+        QVERIFY(grid->isColumnHidden(position));
+
+    TForm7 chooser(&f.mainWindow);
+    chooser.showFor(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto* entries = chooser.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QStringList titles;
+    QStringList ticked;
+    for (int i = 0; i < entries->count(); ++i) {
+        titles << entries->item(i)->text();
+        if (entries->item(i)->checkState() == Qt::Checked)
+            ticked << entries->item(i)->text();
+    }
+    QCOMPARE(titles.mid(7), (QStringList{"Abrechenbar", "Rechnung", "Rechnungsdatum"}));
+    QCOMPARE(ticked, titles.mid(0, 7));
+
+    // Ticked with the space key, one after the other.
+    entries->setFocus();
+    for (const int entry : {7, 8, 9}) {
+        entries->setCurrentRow(entry);
+        QTest::keyClick(entries, Qt::Key_Space);
+        QCOMPARE(entries->item(entry)->checkState(), Qt::Checked);
+    }
+    for (const int position : {billable, invoice, invoiceDate})
+        QVERIFY(!grid->isColumnHidden(position));
+    QCOMPARE(grid->cellText(0, billable), QStringLiteral("Ja"));
+    QCOMPARE(grid->cellText(0, invoice), QStringLiteral("R-2026-014"));
+    QCOMPARE(grid->cellText(0, invoiceDate), QStringLiteral("30.11.2026"));
+    QCOMPARE(grid->cellText(1, billable), QStringLiteral("Nein"));
+    QCOMPARE(grid->cellText(1, invoice), QString());
+    QCOMPARE(grid->cellText(1, invoiceDate), QString());
+    // A new entry is billable unless the user says otherwise.
+    QCOMPARE(grid->cellText(2, billable), QStringLiteral("Ja"));
+
+    // The layout says which are shown; taking the tick off hides the column again.
+    QVERIFY(!grid->columnLayout().at(invoice - 1).hidden);
+    entries->setCurrentRow(8);
+    QTest::keyClick(entries, Qt::Key_Space);
+    QVERIFY(grid->isColumnHidden(invoice));
+    QVERIFY(grid->columnLayout().at(invoice - 1).hidden);
+    QVERIFY(!grid->columnLayout().at(billable - 1).hidden);
 }
 
 ORBENTA_TEST_MAIN(TimeListTest)

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "billing/projectvalue.h"
 #include "data/currency.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
@@ -52,24 +53,29 @@ struct Client {
     const char* city;
     const char* remarks;
     bool deleted;
+    qint64 rate;          // whole euros an hour; negative: none
+    int rounding = 0;     // minutes, 0: none
+    int roundingMode = 0; // 0 up, 1 commercial, 2 down
 };
 
 const Client clients[] = {
     {"Bäckerei Hoffmann GmbH", "Lindenstraße 12", "79098", "Freiburg im Breisgau",
-     "Filialbetrieb mit 14 Standorten", false},
-    {"Schreinerei Maier & Söhne", "Am Sägewerk 3", "77709", "Wolfach", "", false},
+     "Filialbetrieb mit 14 Standorten", false, 95},
+    {"Schreinerei Maier & Söhne", "Am Sägewerk 3", "77709", "Wolfach", "", false, 85},
     {"Autohaus Brenner KG", "Industriestraße 48", "77652", "Offenburg",
-     "Ansprechpartner: Herr Brenner jun.", false},
-    {"Stadtwerke Lahr GmbH", "Rheinstraße 2", "77933", "Lahr/Schwarzwald", "", false},
+     "Ansprechpartner: Herr Brenner jun.", false, 110, 15, 0},
+    {"Stadtwerke Lahr GmbH", "Rheinstraße 2", "77933", "Lahr/Schwarzwald", "", false, 120, 6, 1},
     {"Blauwerk Werbeagentur", "Kaiser-Joseph-Straße 201", "79098", "Freiburg im Breisgau", "",
-     false},
+     false, 90},
     {"Zahnarztpraxis Dr. Schäfer", "Hauptstraße 77", "79379", "Müllheim",
-     "Termine nur mittwochs nachmittags", false},
-    {"Elektro Ziegler GmbH", "Gewerbepark 9", "79211", "Denzlingen", "", false},
-    {"Weingut Kessler", "Weinbergweg 5", "79235", "Vogtsburg im Kaiserstuhl", "", false},
-    {"Hotel Schwarzwaldblick", "Panoramaweg 1", "79856", "Hinterzarten", "", false},
-    {"Kanzlei Wagner & Partner", "Bertoldstraße 18", "79098", "Freiburg im Breisgau", "", false},
-    {"Druckerei Lange e.K.", "Bahnhofstraße 30", "77654", "Offenburg", "Betrieb eingestellt", true},
+     "Termine nur mittwochs nachmittags", false, 85},
+    {"Elektro Ziegler GmbH", "Gewerbepark 9", "79211", "Denzlingen", "", false, 95},
+    {"Weingut Kessler", "Weinbergweg 5", "79235", "Vogtsburg im Kaiserstuhl", "", false, 100},
+    {"Hotel Schwarzwaldblick", "Panoramaweg 1", "79856", "Hinterzarten", "", false, 105},
+    {"Kanzlei Wagner & Partner", "Bertoldstraße 18", "79098", "Freiburg im Breisgau", "", false,
+     120},
+    {"Druckerei Lange e.K.", "Bahnhofstraße 30", "77654", "Offenburg", "Betrieb eingestellt", true,
+     80},
 };
 
 struct Named {
@@ -137,6 +143,10 @@ struct Entry {
     const char* person;
     const char* remarks;
     int toDay = None; // None: the same day
+    // A day of last month (relative to today) instead of `day`, so that there is last month's
+    // time to bill whenever the database is made; 0: none.
+    int lastMonthDay = 0;
+    bool billable = true;
 };
 
 struct Project {
@@ -210,6 +220,16 @@ const QVector<Project>& projects() {
               "Fehler bei Artikeln ohne EAN behoben."},
              {-4, "09:15", "10:00", AidZero, "Telefonat zum Zeitplan", "Anna Schneider", ""},
              {-1, "14:00", "16:30", 3, "Zahlungsanbieter einrichten", "Anna Schneider", ""},
+             // Last month's time, ready to be billed.
+             {0, "08:30", "12:15", 2, "Warenwirtschaft: Artikelstamm abgleichen", "Thomas Krämer",
+              "", None, 5},
+             {0, "13:00", "17:20", 2, "Schnittstelle Preise und Bestände", "Thomas Krämer", "",
+              None, 12},
+             {0, "09:00", "10:30", AidZero, "Abstimmung mit der Filialleitung", "Anna Schneider",
+              "", None, 19},
+             {0, "14:00", "16:45", 4, "Produktfotos zuschneiden", "Jürgen Weiß", "", None, 22},
+             {0, "11:00", "11:40", AidZero, "Interne Teambesprechung", "Anna Schneider",
+              "Nicht abrechenbar.", None, 23, false},
          }},
         {"P%1-002",
          "Netzwerkmodernisierung Werkstatt und Büro",
@@ -286,6 +306,11 @@ const QVector<Project>& projects() {
               "Dubletten nach Name und Anschrift."},
              {-15, "13:00", "15:30", 2, "Schnittstelle analysieren", "Jürgen Weiß", ""},
              {-6, "10:00", "11:30", AidZero, "Statusbesprechung", "Thomas Krämer", ""},
+             {0, "08:00", "16:10", 1, "Kundendaten bereinigen", "Thomas Krämer", "", None, 6},
+             {0, "09:00", "11:05", 2, "Werkstattplanung: Termine übernehmen", "Jürgen Weiß", "",
+              None, 14},
+             {0, "13:30", "14:20", AidZero, "Telefonat mit Herrn Brenner", "Thomas Krämer", "",
+              None, 20},
          }},
         {"P%1-004",
          "Kundenportal für Zählerstände",
@@ -322,6 +347,10 @@ const QVector<Project>& projects() {
              {-3, "09:00", "09:45", AidZero, "Wochentermin Stadtwerke", "Anna Schneider",
               "Telefonkonferenz."},
              {0, "08:00", "10:00", 1, "Korrekturen nach Abnahme", "Thomas Krämer", ""},
+             {0, "08:00", "12:33", 1, "Anmeldung mit Zählernummer", "Thomas Krämer", "", None, 8},
+             {0, "13:00", "15:07", 2, "Prüfregeln für Sonderzähler", "Jürgen Weiß", "", None, 15},
+             {0, "10:00", "10:50", AidZero, "Wochentermin Stadtwerke", "Anna Schneider", "", None,
+              21},
          }},
         {"P%1-005",
          "Frühjahrskampagne Social Media",
@@ -608,6 +637,7 @@ public:
             writeProject(project);
         writeTotals();
         writeOptions();
+        writeProjectValues();
     }
 
 private:
@@ -642,6 +672,12 @@ private:
             ds.fieldByName(text(field)).setAsDateTime(DateTimeValue::fromDate(day(offset)));
     }
     QDate day(int offset) const { return m_today.addDays(offset); }
+    // That day of the month before today's, a working day: a weekend day moves back to the
+    // Friday, which the days used (5 and later) keep inside the month.
+    QDate lastMonth(int dayOfMonth) const {
+        const QDate first = QDate(m_today.year(), m_today.month(), 1).addMonths(-1);
+        return workday(first.addDays(qMin(dayOfMonth, first.daysInMonth()) - 1));
+    }
 
     void writeMasterTables() {
         Dataset& typen = m_dm.Typen;
@@ -664,6 +700,9 @@ private:
             setText(auftraggeber, "PLZ", c.zip);
             setText(auftraggeber, "Ort", c.city);
             setText(auftraggeber, "Bemerkungen", c.remarks);
+            setMoney(auftraggeber, "Stundensatz", c.rate);
+            setInt(auftraggeber, "Rundung", c.rounding);
+            setInt(auftraggeber, "RundungArt", c.roundingMode);
             auftraggeber.fieldByName(QStringLiteral("del")).setAsBoolean(c.deleted);
             auftraggeber.post();
         }
@@ -770,7 +809,8 @@ private:
         Dataset& time = m_dm.Time;
         reopen(time, QStringLiteral("Select * From PRZeiten where PRID=%1").arg(projectNr));
         for (const Entry& e : p.entries) {
-            const QDate fromDate = workday(day(e.day));
+            const QDate fromDate =
+                e.lastMonthDay != 0 ? lastMonth(e.lastMonthDay) : workday(day(e.day));
             const QDate toDate = e.toDay == None ? fromDate : fromDate.addDays(e.toDay - e.day);
             const double vonDatum = DateTimeValue::fromDate(fromDate);
             const double bisDatum = DateTimeValue::fromDate(toDate);
@@ -788,6 +828,7 @@ private:
             setText(time, "Bezeichnung", e.title);
             setText(time, "Beschreibung", e.remarks);
             setText(time, "Bearbeiter", e.person);
+            time.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(e.billable);
             time.fieldByName(QStringLiteral("VonDatum")).setAsDateTime(vonDatum);
             time.fieldByName(QStringLiteral("VonUhrzeit")).setAsDateTime(vonUhrzeit);
             time.fieldByName(QStringLiteral("BisDatum")).setAsDateTime(bisDatum);
@@ -844,6 +885,18 @@ private:
         m_dm.Time.close();
     }
 
+    // What each project's time is worth at its client's rate, as the program keeps it.
+    void writeProjectValues() {
+        Dataset& pr = m_dm.Projekte;
+        reopen(pr, QStringLiteral("Select * From Projects"));
+        QList<int> numbers;
+        for (pr.first(); !pr.eof(); pr.next())
+            numbers << pr.fieldByName(QStringLiteral("Nr")).asInteger();
+        pr.close();
+        for (const int nr : numbers)
+            ProjectValue::recomputeProject(m_dm.ADOConnection1, nr);
+    }
+
     void writeOptions() {
         Dataset& options = m_dm.Optionen;
         reopenTable(options, QStringLiteral("Optionen"));
@@ -851,6 +904,10 @@ private:
         setInt(options, "ARefresh", 0);
         setInt(options, "Tabstop", 4);
         setInt(options, "FarbSchema", 0);
+        setMoney(options, "MwStSatz", 19);
+        setText(options, "Absender",
+                "IT-Service Schwarzwald\nAnna Schneider\nWiesenweg 4\n79100 Freiburg im Breisgau");
+        setText(options, "RechnungMuster", "R-{JJJJ}-{NNN}");
         options.post();
         options.close();
     }
