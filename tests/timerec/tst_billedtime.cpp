@@ -24,6 +24,7 @@ const QString EntryLocked =
 // The time page's list over the fixture's project, and a way to bill entries as the billing
 // does: a billing row and, in each entry, its key, number and date.
 struct BilledFixture : TimeFixture {
+    FixedClock clock{QDateTime(QDate(2026, 12, 7), QTime(10, 0))};
     std::unique_ptr<TimeList> list;
     int billed = 0;   // "Abgerechnet" on "Entwurf", invoice R-2026-014 of 30.11.2026
     int unbilled = 0; // "Offen", no task

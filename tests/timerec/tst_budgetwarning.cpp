@@ -15,6 +15,7 @@ namespace {
 // The fixture's project "Haus 'Süd'" without a period, at 100 € an hour with a budget of
 // 1.000 € (or a flat price), and its time list with the editor.
 struct BudgetFixture : TimeFixture {
+    FixedClock clock{QDateTime(QDate(2026, 11, 2), QTime(10, 0))};
     std::unique_ptr<TimeList> list;
 
     bool startList(const QString& budget = QStringLiteral("1000"),
