@@ -196,18 +196,18 @@ void BudgetColumnTest::hiddenUntilChosen() {
     QCOMPARE(o.position(ProjectList::BudgetShareField), 17);
     QVERIFY(o.grid()->isColumnHidden(17));
     QVERIFY(o.grid()->columnLayout().last().hidden);
-    QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::AllProjects);
+    QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::ActiveProjects);
     QCOMPARE(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField), -1);
 
     o.showBudgetColumn(true);
     QCOMPARE(o.chooserEntries().last(), QStringLiteral("Budget %"));
     QVERIFY(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField) >= 0);
     QCOMPARE(o.grid()->cellText(0, 17), QStringLiteral("50 %"));
-    QCOMPARE(o.list->baseText(), ProjectList::AllProjects);
+    QCOMPARE(o.list->baseText(), ProjectList::ActiveProjects);
 
     o.showBudgetColumn(false);
     QVERIFY(o.grid()->isColumnHidden(17));
-    QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::AllProjects);
+    QCOMPARE(o.dm.Projekte.sql().first(), ProjectList::ActiveProjects);
     QCOMPARE(o.dm.Projekte.fieldIndex(ProjectList::BudgetShareField), -1);
 }
 

@@ -194,12 +194,12 @@ void BilledTimeTest::billedMeanwhileIsRefusedInsideTheWrite() {
     } else {
         f.trigger(f.list->PMenu_Time(), "Zeiterfassungbearbeiten1");
         QVERIFY(f.shown());
-        f.typeInto("DBLUEdit1", QStringLiteral("Geändert"));
+        f.typeInto("DBLUEdit1", QStringLiteral("Umbenannt"));
         billByOther();
         f.save();
         QCOMPARE(f.messages(), QStringList{locked});
         QVERIFY(f.form->isVisible());
-        QCOMPARE(f.text("DBLUEdit1"), QStringLiteral("Geändert"));
+        QCOMPARE(f.text("DBLUEdit1"), QStringLiteral("Umbenannt"));
         f.cancel();
         QVERIFY(!f.form->isVisible());
     }
@@ -217,10 +217,10 @@ void BilledTimeTest::unbilledEntriesStayFree() {
     f.select(f.unbilled);
     f.trigger(f.list->PMenu_Time(), "Zeiterfassungbearbeiten1");
     QVERIFY(f.shown());
-    f.typeInto("DBLUEdit1", QStringLiteral("Geändert"));
+    f.typeInto("DBLUEdit1", QStringLiteral("Umbenannt"));
     f.save();
     QVERIFY(!f.form->isVisible());
-    QCOMPARE(f.storedTitle(f.unbilled), QStringLiteral("Geändert"));
+    QCOMPARE(f.storedTitle(f.unbilled), QStringLiteral("Umbenannt"));
     f.env.dialogs().scriptAnswers({Answer::Yes});
     f.trigger(f.list->PMenu_Time(), "Zeiterfassunglschen1");
     QCOMPARE(f.entryCount(), 1);
