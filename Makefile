@@ -38,6 +38,8 @@ bench: build
 	$(BIN)/orbenta-reportbench
 	$(BIN)/orbenta-exportbench
 	$(BIN)/orbenta-backupbench
+	$(BIN)/orbenta-billingbench
+	$(BIN)/orbenta-billingbench --engine postgres
 
 clean:
 	rm -rf $(BUILD_DIR)

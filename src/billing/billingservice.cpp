@@ -53,6 +53,58 @@ std::optional<InvoiceMark> firstInvoice(const Connection& connection, const QStr
     return mark;
 }
 
+const QString ChangedMeanwhile =
+    QStringLiteral("Die abrechenbaren Zeiten wurden inzwischen von einem anderen Benutzer "
+                   "geändert. Bitte laden Sie die Abrechnung neu.");
+
+// Writes the billing's columns into the lines' entries: the lines of equal minutes, rate and
+// amount together, a few hundred entries a statement, so that a server is not asked once per
+// entry. An entry billed meanwhile is not written over.
+void markLines(Connection& connection, const QList<BillingLine>& lines, int billingId,
+               const QString& number, double invoiceDay) {
+    struct Group {
+        const BillingLine* sample = nullptr;
+        QStringList ids;
+    };
+    QHash<QString, Group> groups;
+    QStringList order;
+    for (const BillingLine& line : lines) {
+        const QString key =
+            QStringLiteral("%1/%2/%3")
+                .arg(line.roundedMinutes)
+                .arg(line.rate ? line.rate->toText() : QStringLiteral("-"), line.amount.toText());
+        Group& group = groups[key];
+        if (!group.sample) {
+            group.sample = &line;
+            order << key;
+        }
+        group.ids << QString::number(line.entryId);
+    }
+    constexpr qsizetype Chunk = 500;
+    for (const QString& key : order) {
+        const Group& group = groups[key];
+        for (qsizetype at = 0; at < group.ids.size(); at += Chunk) {
+            const QStringList ids = group.ids.mid(at, Chunk);
+            Statement mark(connection,
+                           QStringLiteral("update PRZeiten set AbrechnungID=?, RechnungNr=?, "
+                                          "RechnungDatum=?, AbrMinuten=?, AbrSatz=?, AbrBetrag=? "
+                                          "where AbrechnungID is null and ID in (") +
+                               ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                           QStringLiteral("Abrechnung"));
+            mark.bind(1, billingId);
+            mark.bind(2, FieldType::Text, number);
+            mark.bind(3, FieldType::DateTime, invoiceDay);
+            mark.bind(4, group.sample->roundedMinutes);
+            mark.bind(5, FieldType::Currency,
+                      group.sample->rate ? QVariant::fromValue(*group.sample->rate) : QVariant());
+            mark.bind(6, FieldType::Currency, QVariant::fromValue(group.sample->amount));
+            mark.step();
+            if (mark.changes() != ids.size())
+                throw BillingRefused(ChangedMeanwhile);
+        }
+    }
+}
+
 } // namespace
 
 QString InvoiceMark::text() const {
@@ -87,6 +139,9 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
     m_connection.write([&] {
         m_connection.lockRows(QStringLiteral("Projects"),
                               QStringLiteral("Nr=") + QString::number(seen.project));
+        // Billings of different projects wait for each other at the options' row, so that no
+        // invoice number is given twice on a server.
+        m_connection.lockRows(QStringLiteral("Optionen"), QStringLiteral("ID is not null"));
         {
             Statement used(m_connection,
                            QStringLiteral("select ID from Abrechnungen where RechnungNr=?"),
@@ -102,9 +157,7 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
             throw BillingRefused(
                 QStringLiteral("Im gewählten Zeitraum gibt es keine abrechenbaren Zeiten."));
         if (!sameLines(seen, now))
-            throw BillingRefused(QStringLiteral(
-                "Die abrechenbaren Zeiten wurden inzwischen von einem anderen Benutzer "
-                "geändert. Bitte laden Sie die Abrechnung neu."));
+            throw BillingRefused(ChangedMeanwhile);
 
         const double invoiceDay = DateTimeValue::fromDate(invoiceDate);
         {
@@ -125,7 +178,7 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
             insert.step();
         }
         {
-            // The number is the only one of its kind (checked above, under the project's lock).
+            // The number is the only one of its kind (checked above, under the locks).
             Statement created(
                 m_connection,
                 QStringLiteral("select ID from Abrechnungen where RechnungNr=? order by ID desc"),
@@ -135,27 +188,7 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
                 throw DataError(QStringLiteral("Die Abrechnung konnte nicht gespeichert werden."));
             billingId = StoredValues::integer(created, 0);
         }
-        Statement mark(m_connection,
-                       QStringLiteral("update PRZeiten set AbrechnungID=?, RechnungNr=?, "
-                                      "RechnungDatum=?, AbrMinuten=?, AbrSatz=?, AbrBetrag=? "
-                                      "where ID=? and AbrechnungID is null"),
-                       QStringLiteral("Abrechnung"));
-        for (const BillingLine& line : now.lines) {
-            mark.reset();
-            mark.bind(1, billingId);
-            mark.bind(2, FieldType::Text, number);
-            mark.bind(3, FieldType::DateTime, invoiceDay);
-            mark.bind(4, line.roundedMinutes);
-            mark.bind(5, FieldType::Currency,
-                      line.rate ? QVariant::fromValue(*line.rate) : QVariant());
-            mark.bind(6, FieldType::Currency, QVariant::fromValue(line.amount));
-            mark.bind(7, line.entryId);
-            mark.step();
-            if (mark.changes() != 1)
-                throw BillingRefused(QStringLiteral(
-                    "Die abrechenbaren Zeiten wurden inzwischen von einem anderen Benutzer "
-                    "geändert. Bitte laden Sie die Abrechnung neu."));
-        }
+        markLines(m_connection, now.lines, billingId, number, invoiceDay);
         ProjectValue::store(m_connection, now.project,
                             ProjectValue::compute(m_connection, now.project));
     });

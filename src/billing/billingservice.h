@@ -61,6 +61,8 @@ public:
     // changed, added or deleted by someone else meanwhile) nothing is stored and BillingRefused
     // asks to reload. Refused too: an empty statement, an empty invoice number or one already
     // used, an invalid date. Returns the new billing's ID. The project's value is kept.
+    // Billings wait for each other (the project's row, then the options' row), so two users
+    // cannot give one number twice.
     int markBilled(const BillingStatement& statement, const QString& invoiceNumber,
                    const QDate& invoiceDate);
 

@@ -54,7 +54,8 @@ BillingStatement build(const Connection& connection, int project, const QDate& f
             QStringLiteral("select ID, AID, VonDatum, VonUhrzeit, BisDatum, BisUhrzeit, "
                            "Bezeichnung, ABezeichnung, Bearbeiter, Aufwand from PRZeiten "
                            "where PRID=? and Abrechenbar and AbrechnungID is null "
-                           "and VonDatum>=? and VonDatum<? order by VonDatum, VonUhrzeit, ID"),
+                           "and VonDatum>=? and VonDatum<? "
+                           "order by VonDatum, coalesce(VonUhrzeit, 0), ID"),
             QStringLiteral("Abrechnung"));
         entries.bind(1, project);
         entries.bind(2, FieldType::DateTime, DateTimeValue::fromDate(from));

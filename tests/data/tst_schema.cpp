@@ -67,6 +67,7 @@ private Q_SLOTS:
     void amountsAreWrittenAsPlainNumbers();
     void olderAmountsBecomePlainNumbers();
     void newerDatabaseIsRefused();
+    void billingColumnsAreAddedToOlderDatabase();
 };
 
 // A database the program made is read and queried by SQLite alone; the program still sorts
@@ -132,10 +133,10 @@ void TestSchema::firstDatabaseIsUpgraded() {
     QCOMPARE(plain.column("select Bezeichnung from Typen order by ID"),
              QStringList({"Öl", "apfel"}));
     QCOMPARE(plain.value("select Bezeichnung from PRZeiten where PRID=2"), QString("Planung"));
-    QCOMPARE(plain.column("select name from sqlite_master where type='index' order by name"),
-             QStringList({"AufgabenFaellig", "AufgabenProjekt", "AufgabenSerie",
-                          "AufgabenWiedervorlage", "ZeitenAbrechnung", "ZeitenAufgabe",
-                          "ZeitenProjekt"}));
+    QCOMPARE(
+        plain.column("select name from sqlite_master where type='index' order by name"),
+        QStringList({"AufgabenFaellig", "AufgabenProjekt", "AufgabenSerie", "AufgabenWiedervorlage",
+                     "ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
     QCOMPARE(plain.value("select count(*) from Typen where Bezeichnung='apfel'"), QString("1"));
 
     // The same columns with the same types as a new database has.
@@ -269,6 +270,91 @@ void TestSchema::newerDatabaseIsRefused() {
     if (!OrbentaTest::onServer()) {
         PlainSqlite plain(env.databaseFile());
         QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion + 1));
+    }
+}
+
+// A database of the version before billing gets the billing columns and tables; the time
+// entries it has count as billable, none as billed.
+void TestSchema::billingColumnsAreAddedToOlderDatabase() {
+    TestEnvironment env;
+    env.createDatabase();
+    // The statements that take the additions away again, leaving the older schema.
+    QStringList older;
+    for (const char* index : AddedIndexesOfVersion4)
+        older << QString("DROP INDEX %1").arg(index);
+    for (const char* table : AddedTablesOfVersion4)
+        older << QString("DROP TABLE %1").arg(table);
+    for (const AddedColumn& added : AddedColumnsOfVersion4)
+        older << QString("ALTER TABLE %1 DROP COLUMN %2").arg(added.table, added.column);
+    const QString entries = "insert into Projects (Bezeichnung, Archiv) values ('Umbau', 0); "
+                            "insert into PRZeiten (PRID, Bezeichnung, Aufwand) values "
+                            "(1, 'Planung', 0.25), (1, 'Bau', 0.5)";
+    if (OrbentaTest::onServer()) {
+        Connection old;
+        old.setConnectionString(env.connectionString());
+        old.open();
+        for (const QString& statement : older)
+            old.execute(statement);
+        old.execute("update orbenta_schema set version = 2");
+        old.execute(entries);
+    } else {
+        PlainSqlite old(env.databaseFile());
+        old.exec(older.join(";\n") + ";\nPRAGMA user_version=3;");
+        old.exec(entries);
+        QCOMPARE(old.value("select count(*) from pragma_table_info('PRZeiten') where "
+                           "name='Abrechenbar'"),
+                 QString("0"));
+    }
+
+    Connection connection;
+    connection.setConnectionString(env.connectionString());
+    connection.open();
+    for (const AddedColumn& added : AddedColumnsOfVersion4) {
+        const TableInfo* table = connection.table(added.table);
+        QVERIFY(table);
+        QVERIFY2(table->columnIndex(added.column) >= 0, added.column);
+    }
+    const TableInfo* times = connection.table("PRZeiten");
+    QCOMPARE(times->columns[times->columnIndex("Abrechenbar")].type, FieldType::YesNo);
+    QCOMPARE(times->columns[times->columnIndex("AbrBetrag")].type, FieldType::Currency);
+    QVERIFY(connection.table("Abrechnungen"));
+    QVERIFY(connection.table("Stoppuhr"));
+
+    connection.execute("insert into PRZeiten (PRID, Bezeichnung) values (1, 'Neu')");
+    Dataset stored(connection, "Zeiten");
+    stored.setSql("select * from PRZeiten order by ID");
+    stored.open();
+    QCOMPARE(stored.recordCount(), 3);
+    for (stored.first(); !stored.eof(); stored.next()) {
+        QCOMPARE(stored.fieldByName("Abrechenbar").asBoolean(), true);
+        QVERIFY(stored.fieldByName("AbrechnungID").isNull());
+        QVERIFY(stored.fieldByName("AbrBetrag").isNull());
+    }
+    stored.first();
+    QCOMPARE(stored.fieldByName("Aufwand").asDateTime(), 0.25);
+    Dataset billings(connection, "Abrechnungen");
+    billings.setSql("select * from Abrechnungen");
+    billings.open();
+    QVERIFY(billings.isEmpty());
+    connection.close();
+
+    if (!OrbentaTest::onServer()) {
+        PlainSqlite plain(env.databaseFile());
+        QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion));
+        QCOMPARE(plain.column("select name from sqlite_master where name in ('ZeitenAbrechnung', "
+                              "'AufgabenSerie') order by name"),
+                 QStringList({"AufgabenSerie", "ZeitenAbrechnung"}));
+        // The same columns with the same types as a new database has.
+        DataFixture fresh;
+        for (const QString table : {"Projects", "Aufgaben", "PRZeiten", "Auftraggeber", "Optionen",
+                                    "Abrechnungen", "Stoppuhr"}) {
+            const QString columns =
+                QString("select group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                        "ifnull(dflt_value, '') || ' ' || pk, ', ') from pragma_table_info('%1')")
+                    .arg(table);
+            PlainSqlite other(fresh.env.databaseFile());
+            QCOMPARE(plain.value(columns), other.value(columns));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "testsupport.h"
@@ -75,6 +76,15 @@ struct Referee {
                 wrong << QStringLiteral("Runde %1: Projekt %2 statt %3")
                              .arg(round - 1)
                              .arg(projectTotal, projectSum);
+            const QString value = ProjectValue::compute(dm.ADOConnection1, project).toText();
+            const QString storedValue = stored(QStringLiteral("Select * from Projects where Nr=") +
+                                               QString::number(project))
+                                            ->fieldByName(QStringLiteral("Leistungswert"))
+                                            .asString();
+            if (storedValue != value)
+                wrong << QStringLiteral("Runde %1: Leistungswert %2 statt %3")
+                             .arg(round - 1)
+                             .arg(storedValue, value);
         } catch (const std::exception& e) {
             wrong << QString::fromUtf8(e.what());
         }
@@ -141,6 +151,7 @@ void ConcurrentTotalsTest::totalsExactWhenSavingAtOnce() {
     fill.open();
     fill.append();
     fill.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Haus 'Süd'"));
+    fill.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("90"));
     fill.post();
     const int project = fill.fieldByName(QStringLiteral("Nr")).asInteger();
     fill.close();
@@ -189,6 +200,9 @@ void ConcurrentTotalsTest::totalsExactWhenSavingAtOnce() {
     check.setSql(QStringLiteral("Select * from Projects where Nr=") + QString::number(project));
     check.open();
     QCOMPARE(check.fieldByName(QStringLiteral("GesamtZeit")).asString(), showtime(expected));
+    // The value of the time at 90 an hour, kept in the same writes.
+    QCOMPARE(check.fieldByName(QStringLiteral("Leistungswert")).asCurrency(),
+             Currency::fromDouble(expected * 24 * 90));
 }
 
 // The other user's deletion came first: the save waits for it and then finds no project, so no
