@@ -662,9 +662,9 @@ void TaskEditorTest::tabOrder() {
 
 void TaskEditorTest::rate_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("rate");  // stored; empty: refused, nothing stored
-    QTest::addColumn<QString>("value"); // of the project's time afterwards
-    // 45 minutes on the task, 30 on another task, the project's rate 80.
+    QTest::addColumn<QString>("rate");  // stored afterwards
+    QTest::addColumn<QString>("value"); // of the project's time afterwards; empty: refused
+    // 45 minutes on the task of the rate 120, 30 on another task, the project's rate 80.
     QTest::newRow("own rate") << "100"
                               << "100"
                               << "115";
@@ -675,10 +675,10 @@ void TaskEditorTest::rate_data() {
                                          << ""
                                          << "100";
     QTest::newRow("letters") << "viel"
-                             << ""
+                             << "120"
                              << "";
     QTest::newRow("point as decimals") << "99.90"
-                                       << ""
+                                       << "120"
                                        << "";
 }
 
@@ -696,6 +696,9 @@ void TaskEditorTest::rate() {
     p.post();
     e.addTask();
     const int task = e.dm.Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
+    e.dm.Aufgaben.edit();
+    e.dm.Aufgaben.fieldByName(QStringLiteral("AStundensatz")).setAsString(QStringLiteral("120"));
+    e.dm.Aufgaben.post();
     e.addTask();
     const int other = e.dm.Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
     Dataset times(e.dm.ADOConnection1, QStringLiteral("Zeiten"));
@@ -714,7 +717,7 @@ void TaskEditorTest::rate() {
 
     e.form->editTask(e.taskProject());
     QVERIFY(e.shown());
-    QCOMPARE(e.text("AStundensatz"), QString());
+    QCOMPARE(e.text("AStundensatz"), QStringLiteral("120"));
     e.typeInto("AStundensatz", typed);
     e.save();
 

@@ -844,6 +844,8 @@ void TimeEntryEditorTest::billable() {
     QFETCH(bool, save);
     QFETCH(int, storedAfter);
 
+    // Within the project's period, so that saving asks nothing.
+    const FixedClock clock(QDateTime(QDate(2009, 6, 23), QTime(10, 0)));
     TimeFixture f;
     QVERIFY(f.start());
     int id = 0;

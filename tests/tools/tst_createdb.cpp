@@ -2,6 +2,8 @@
 #include "testserver.h"
 #include "testsupport.h"
 
+#include "billing/billingservice.h"
+#include "billing/projectvalue.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datetimevalue.h"
@@ -92,6 +94,7 @@ private slots:
     void demoFollowUpsAreDue();
     void demoTimeEntriesAndTotals();
     void demoMasterTablesAndOptions();
+    void demoReadyToBill();
     void refusesAnExistingDatabase();
     void makesTheTablesOnAServer_data();
     void makesTheTablesOnAServer();
@@ -253,6 +256,50 @@ void TestCreatedb::demoMasterTablesAndOptions() {
     QCOMPARE(options->fieldByName("ARefresh").asInteger(), 0);
     QCOMPARE(options->fieldByName("Tabstop").asInteger(), 4);
     QCOMPARE(options->fieldByName("FarbSchema").asInteger(), 0);
+}
+
+// A new user bills last month's hours at once: the clients have their rates (some round), the
+// options say how statements look, several projects hold billable time of last month, the value
+// of every project's time is as the program keeps it, and one project has used more than three
+// quarters of its budget.
+void TestCreatedb::demoReadyToBill() {
+    QCOMPARE(
+        open("Select * From Auftraggeber where not del and Stundensatz is null")->recordCount(), 0);
+    QVERIFY(open("Select * From Auftraggeber where Rundung > 0")->recordCount() >= 2);
+
+    BillingService billing(m_connection);
+    QCOMPARE(billing.vatPercent(), Currency::fromScaled(19 * Currency::Scale));
+    QVERIFY(billing.senderLines().size() >= 3);
+    QCOMPARE(billing.invoicePattern(), QStringLiteral("R-{JJJJ}-{NNN}"));
+
+    const QDate today = DateTimeValue::toDate(m_todayAfter);
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    int ready = 0;
+    int overThreeQuarters = 0;
+    auto projects = open("Select * From Projects");
+    for (projects->first(); !projects->eof(); projects->next()) {
+        const int nr = projects->fieldByName("Nr").asInteger();
+        const BillingStatement statement = billing.statement(nr, first, last);
+        if (!statement.isEmpty()) {
+            ++ready;
+            QVERIFY(statement.net.scaled() > 0);
+            QCOMPARE(statement.linesWithoutRate(), 0);
+        }
+        const Currency value = projects->fieldByName("Leistungswert").asCurrency();
+        QCOMPARE(value, ProjectValue::compute(m_connection, nr));
+        const auto optional = [&](const char* column) -> std::optional<Currency> {
+            Field field = projects->fieldByName(QLatin1String(column));
+            return field.isNull() ? std::nullopt : std::optional(field.asCurrency());
+        };
+        const auto used = BudgetUse::percent(
+            value, BudgetUse::measure(optional("Budget"), optional("Pauschalpreis")));
+        overThreeQuarters += used && *used >= 75;
+    }
+    QVERIFY2(ready >= 3, qPrintable(QString::number(ready)));
+    QVERIFY(overThreeQuarters >= 1);
+    // Some of last month's time is not billable.
+    QVERIFY(open("Select * From PRZeiten where not Abrechenbar")->recordCount() >= 1);
 }
 
 void TestCreatedb::refusesAnExistingDatabase() {

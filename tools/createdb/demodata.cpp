@@ -521,8 +521,9 @@ const QVector<Project>& projects() {
          None,
          25,
          0,
-         12500,
-         "3100",
+         // Its time is worth just below three quarters of the budget: one more hour crosses.
+         1600,
+         "1100",
          -1,
          "22",
          "Papierakten ablösen, revisionssichere Ablage.",
@@ -553,8 +554,9 @@ const QVector<Project>& projects() {
          None,
          60,
          0,
-         6000,
-         "3480",
+         // Its time is worth more than three quarters of the budget.
+         1250,
+         "950",
          -1,
          "96",
          "Projektnummer folgt mit der Auftragsbestätigung.",
