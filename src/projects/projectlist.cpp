@@ -8,9 +8,9 @@
 #include "platform/guarded.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCheckBox>
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 
