@@ -205,6 +205,22 @@ qint64 overview(Fixture& f, bool withBudget, const QString& order = QString()) {
     return ds.recordCount();
 }
 
+// The generated projects' time given values from none to one and a half times their budget, so
+// that "Budget %" shows every colour of its bar.
+void spreadProjectValues(const QString& file) {
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    const bool spread =
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db,
+                     "UPDATE Projects SET Leistungswert = round(Budget * ((Nr * 37) % 150) / "
+                     "100.0, 2) WHERE Budget > 0",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!spread)
+        say(QStringLiteral("the projects keep no value of their time"), stderr);
+}
+
 // "Budget %" in the overview of 10,000 projects, shown against hidden, and sorted by it against
 // sorted by the budget; the same on either engine.
 std::vector<Case> budgetCases() {
@@ -557,6 +573,7 @@ int main(int argc, char* argv[]) {
             QElapsedTimer timer;
             timer.start();
             generateBenchDatabase(folder + QStringLiteral("ORBTData.mdb"), size);
+            spreadProjectValues(folder + QStringLiteral("ORBTData.mdb"));
             say(QStringLiteral("Generated in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         } else if (!QFileInfo::exists(folder + QStringLiteral("ORBTData.mdb"))) {
             say(QStringLiteral("%1ORBTData.mdb does not exist").arg(folder), stderr);
