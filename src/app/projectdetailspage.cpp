@@ -71,8 +71,16 @@ ProjectDetailsPage::ProjectDetailsPage(Tdm& dm, QWidget* parent) : QWidget(paren
     m_budgetValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(new QLabel(QStringLiteral("Wert der Zeiten:"), m_data2), m_budgetValue);
     // It follows the row as the bound values do.
-    connect(dm.ProjekteDS(), &DataSource::dataChanged, this, [this] { showBudgetValue(); });
-    connect(dm.ProjekteDS(), &DataSource::fieldChanged, this, [this] { showBudgetValue(); });
+    // A value that cannot be read shows nothing, as with the bound labels.
+    const auto follow = [this] {
+        try {
+            showBudgetValue();
+        } catch (const DataError&) {
+            m_budgetValue->clear();
+        }
+    };
+    connect(dm.ProjekteDS(), &DataSource::dataChanged, this, follow);
+    connect(dm.ProjekteDS(), &DataSource::fieldChanged, this, follow);
     addValue(form, QStringLiteral("Kilometer Gesamt:"), QStringLiteral("Gesamtkm"));
     // One colour over the whole range, as the lists draw it.
     m_doneBar = new DoneBar(m_data2);
