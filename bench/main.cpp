@@ -495,7 +495,7 @@ void runStartupWithoutEntries(const QString& folder, int repeat) {
 
 QStringList caseNames() {
     QStringList names;
-    for (const Case& c : fileCases())
+    for (const Case& c : cases(false))
         names << QLatin1String(c.name);
     names << QStringLiteral("memory") << QStringLiteral("startup");
     return names;
