@@ -9,6 +9,7 @@
 // each time and reports its time and its peak memory, on the database and on a copy without its
 // time entries. It is a measurement, not a test: the exit code does not depend on the figures.
 #include "benchserver.h"
+#include "billing/budgetshare.h"
 #include "casesupport.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -173,6 +174,65 @@ qint64 sqliteStep(Fixture& f, const char* sql, bool typed) {
     return rows;
 }
 
+// The overview of all projects as the list runs it, every field read as the grid shows it; with
+// the column "Budget %" the query computes the share and every row's bar is worked out too.
+qint64 overview(Fixture& f, bool withBudget, const QString& order = QString()) {
+    Dataset ds(f.connection, QStringLiteral("Bench"));
+    ds.setSql(QStringList{withBudget ? ProjectList::withBudgetShare(ProjectList::AllProjects)
+                                     : ProjectList::AllProjects,
+                          order});
+    ds.open();
+    const auto amount = [&ds](int row, int field) -> std::optional<Currency> {
+        const QVariant value = ds.value(row, field);
+        return value.isNull() ? std::nullopt : std::optional<Currency>(value.value<Currency>());
+    };
+    const int value = ds.fieldIndex(QStringLiteral("Leistungswert"));
+    const int budget = ds.fieldIndex(QStringLiteral("Budget"));
+    const int flat = ds.fieldIndex(QStringLiteral("Pauschalpreis"));
+    qint64 chars = 0;
+    const int fields = ds.fieldCount();
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        for (int i = 0; i < fields; ++i)
+            chars += ds.displayText(row, i).size();
+        if (withBudget) {
+            if (const auto share =
+                    budgetShare(amount(row, value), amount(row, budget), amount(row, flat)))
+                chars += QString::number(share->percent()).size();
+        }
+    }
+    if (chars < 0)
+        say(QString());
+    return ds.recordCount();
+}
+
+// The generated projects' time given values from none to one and a half times their budget, so
+// that "Budget %" shows every colour of its bar.
+void spreadProjectValues(const QString& file) {
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    const bool spread =
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db,
+                     "UPDATE Projects SET Leistungswert = round(Budget * ((Nr * 37) % 150) / "
+                     "100.0, 2) WHERE Budget > 0",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!spread)
+        say(QStringLiteral("the projects keep no value of their time"), stderr);
+}
+
+// "Budget %" in the overview of 10,000 projects, shown against hidden, and sorted by it against
+// sorted by the budget; the same on either engine.
+std::vector<Case> budgetCases() {
+    return {
+        {"budget-spalte", "with Budget %", "without", 2.0,
+         [](Fixture& f) { return overview(f, true); },
+         [](Fixture& f) { return overview(f, false); }},
+        {"budget-sortiert", "by Budget %", "by Budget", 2.0,
+         [](Fixture& f) { return overview(f, true, QStringLiteral("order by BudgetP desc")); },
+         [](Fixture& f) { return overview(f, false, QStringLiteral("order by Budget desc")); }}};
+}
+
 const std::vector<Case>& fileCases() {
     static const std::vector<Case> list = {
         // Saving a time entry with both effort totals, and the time list of a project with
@@ -260,7 +320,19 @@ const std::vector<Case>& serverCases() {
 }
 
 const std::vector<Case>& cases(bool onServer) {
-    return onServer ? serverCases() : fileCases();
+    static const std::vector<Case> file = [] {
+        std::vector<Case> all = fileCases();
+        for (Case& c : budgetCases())
+            all.push_back(c);
+        return all;
+    }();
+    static const std::vector<Case> server = [] {
+        std::vector<Case> all = serverCases();
+        for (Case& c : budgetCases())
+            all.push_back(c);
+        return all;
+    }();
+    return onServer ? server : file;
 }
 
 double milliseconds(const QElapsedTimer& timer) {
@@ -423,7 +495,7 @@ void runStartupWithoutEntries(const QString& folder, int repeat) {
 
 QStringList caseNames() {
     QStringList names;
-    for (const Case& c : fileCases())
+    for (const Case& c : cases(false))
         names << QLatin1String(c.name);
     names << QStringLiteral("memory") << QStringLiteral("startup");
     return names;
@@ -501,6 +573,7 @@ int main(int argc, char* argv[]) {
             QElapsedTimer timer;
             timer.start();
             generateBenchDatabase(folder + QStringLiteral("ORBTData.mdb"), size);
+            spreadProjectValues(folder + QStringLiteral("ORBTData.mdb"));
             say(QStringLiteral("Generated in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
         } else if (!QFileInfo::exists(folder + QStringLiteral("ORBTData.mdb"))) {
             say(QStringLiteral("%1ORBTData.mdb does not exist").arg(folder), stderr);

@@ -1,6 +1,7 @@
 #include "app/projectdetailspage.h"
 
 #include "app/remarkspanel.h"
+#include "billing/budgetshare.h"
 #include "data/tdm.h"
 #include "lists/boundcontrols.h"
 #include "lists/donebar.h"
@@ -64,6 +65,22 @@ ProjectDetailsPage::ProjectDetailsPage(Tdm& dm, QWidget* parent) : QWidget(paren
     addValue(form, QStringLiteral("Gesamt. Zeitaufwand:"), QStringLiteral("GesamtZeit"));
     addValue(form, QStringLiteral("Budget:"), QStringLiteral("Budget"));
     addValue(form, QStringLiteral("verbrauchtes Budget:"), QStringLiteral("benBudget"));
+    m_budgetValue = new QLabel(m_data2);
+    m_budgetValue->setObjectName(QStringLiteral("DBLeistungswert"));
+    m_budgetValue->setTextFormat(Qt::PlainText);
+    m_budgetValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(new QLabel(QStringLiteral("Wert der Zeiten:"), m_data2), m_budgetValue);
+    // It follows the row as the bound values do.
+    // A value that cannot be read shows nothing, as with the bound labels.
+    const auto follow = [this] {
+        try {
+            showBudgetValue();
+        } catch (const DataError&) {
+            m_budgetValue->clear();
+        }
+    };
+    connect(dm.ProjekteDS(), &DataSource::dataChanged, this, follow);
+    connect(dm.ProjekteDS(), &DataSource::fieldChanged, this, follow);
     addValue(form, QStringLiteral("Kilometer Gesamt:"), QStringLiteral("Gesamtkm"));
     // One colour over the whole range, as the lists draw it.
     m_doneBar = new DoneBar(m_data2);
@@ -95,6 +112,31 @@ BoundLabel* ProjectDetailsPage::addValue(QFormLayout* form, const QString& label
     value->bind(m_dm.ProjekteDS(), field);
     form->addRow(new QLabel(label, panel), value);
     return value;
+}
+
+void ProjectDetailsPage::showBudgetValue() {
+    Dataset& projects = m_dm.Projekte;
+    if (!projects.active() ||
+        (projects.recNo() < 0 && projects.state() != Dataset::State::Insert)) {
+        m_budgetValue->clear();
+        return;
+    }
+    const auto amount = [&projects](const QString& name) -> std::optional<Currency> {
+        const int field = projects.fieldIndex(name);
+        if (field < 0)
+            return std::nullopt;
+        Field value = projects.field(field);
+        return value.isNull() ? std::nullopt : std::optional<Currency>(value.asCurrency());
+    };
+    const std::optional<Currency> value = amount(QStringLiteral("Leistungswert"));
+    QString text = moneyText(value.value_or(Currency()));
+    if (const auto share = budgetShare(value, amount(QStringLiteral("Budget")),
+                                       amount(QStringLiteral("Pauschalpreis"))))
+        text += QStringLiteral(" (%1 % des %2)")
+                    .arg(share->percent())
+                    .arg(share->flatPrice ? QStringLiteral("Pauschalpreises")
+                                          : QStringLiteral("Budgets"));
+    m_budgetValue->setText(text);
 }
 
 void ProjectDetailsPage::enter() {

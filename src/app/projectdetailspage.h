@@ -6,6 +6,7 @@
 
 class BoundLabel;
 class QFrame;
+class QLabel;
 class QProgressBar;
 class RemarksPanel;
 class Tdm;
@@ -28,6 +29,9 @@ public:
     QProgressBar* doneBar() const { return m_doneBar; }
 
     void setDonePercentage(int percentage);
+    // "Wert der Zeiten:": the value of the project's time, and how much of the budget (or the
+    // flat price) it has used.
+    QLabel* budgetValue() const { return m_budgetValue; }
 
     // The page's tool bar: "&Bearbeiten".
     void BTN_PREditClick() { Q_EMIT editProjectRequested(); }
@@ -37,10 +41,12 @@ Q_SIGNALS:
 
 private:
     BoundLabel* addValue(class QFormLayout* form, const QString& label, const QString& field);
+    void showBudgetValue();
 
     Tdm& m_dm;
     QFrame* m_data1;
     QFrame* m_data2;
     RemarksPanel* m_remarks;
     QProgressBar* m_doneBar;
+    QLabel* m_budgetValue;
 };

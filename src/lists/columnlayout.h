@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVector>
+
+#include <functional>
+#include <optional>
 
 class SettingsStore;
 
@@ -17,6 +21,15 @@ struct GridColumn {
 
 // The columns of a list by position: columns[0] is position 1.
 using ColumnLayout = QVector<GridColumn>;
+
+// A cell drawn as a bar of a computed share: filled to percent (0 to 100) in fill, with text.
+struct CellBar {
+    int percent = 0;
+    QString text;
+    QColor fill;
+};
+// The bar of a row's cell; nullopt leaves the cell empty.
+using BarHook = std::function<std::optional<CellBar>(int row)>;
 
 // The indicator column's width.
 inline constexpr int IndicatorColumnWidth = 20;

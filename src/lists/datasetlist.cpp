@@ -29,7 +29,7 @@ void DatasetList::clearOrderText() {
 
 void DatasetList::runQuery() {
     m_dataset.close();
-    m_dataset.setSql(QStringList{m_baseText, m_sort.orderText});
+    m_dataset.setSql(QStringList{selectText(), m_sort.orderText});
     m_dataset.open();
 }
 

@@ -81,6 +81,8 @@ protected:
     // The entries every list's context menu ends with: "Tabelle anpassen" and "Exportieren…".
     void addLayoutEntries(QMenu* menu, const char* customizeName, const char* exportName);
 
+    // What runQuery selects: the base text, to which a list may add computed columns.
+    virtual QString selectText() const { return m_baseText; }
     // "order by F dir"; the follow-up list prefixes the table name.
     virtual QString orderTextFor(const QString& field, const QString& direction) const;
 

@@ -42,6 +42,25 @@ void DatasetModel::readFields() {
     }
 }
 
+void DatasetModel::setBarHook(const QString& field, BarHook hook) {
+    // Set once, before the grid shows rows: what is drawn follows at the next paint.
+    m_barField = field;
+    m_barHook = std::move(hook);
+}
+
+bool DatasetModel::drawsBar(int section) const {
+    const GridColumn* c = column(section);
+    return c && m_barHook && !m_barField.isEmpty() &&
+           c->field.compare(m_barField, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<CellBar> DatasetModel::barAt(const QModelIndex& index) const {
+    const Dataset* ds = dataset();
+    if (!index.isValid() || !ds || !drawsBar(index.column()) || index.row() >= ds->recordCount())
+        return std::nullopt;
+    return m_barHook(index.row());
+}
+
 int DatasetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_layout.size() + 1;
 }
@@ -57,6 +76,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (role == ValueRole)
         return ds->value(index.row(), field);
+    if (drawsBar(index.column())) {
+        const std::optional<CellBar> bar = barAt(index);
+        return bar ? bar->text : QString();
+    }
     return ds->displayText(index.row(), field);
 }
 

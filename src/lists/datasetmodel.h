@@ -25,6 +25,13 @@ public:
     // The dataset's index of a section's bound field; -1 when it has none.
     int fieldIndexOf(int section) const;
 
+    // Cells of columns bound to the field are drawn as the bar the hook computes for their
+    // row, showing its text; no bar leaves the cell empty.
+    void setBarHook(const QString& field, BarHook hook);
+    // The bar of a cell; nullopt for a cell of no such column, or one without a bar.
+    std::optional<CellBar> barAt(const QModelIndex& index) const;
+    bool drawsBar(int section) const;
+
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -37,4 +44,6 @@ protected:
 private:
     ColumnLayout m_layout;
     QVector<int> m_fieldIndexes; // by section; -1 for none
+    QString m_barField;
+    BarHook m_barHook;
 };

@@ -100,6 +100,12 @@ public:
         p->setFont(font);
         const QColor textColor = selected ? look.selectedText : option.palette.text().color();
 
+        if (m_model->drawsBar(index.column())) {
+            if (const std::optional<CellBar> bar = m_model->barAt(index))
+                DoneBar::paint(p, r.adjusted(2, 2, -3, -3), bar->percent, bar->text, bar->fill);
+            p->restore();
+            return;
+        }
         const GridColumn* column = m_model->column(index.column());
         if (column && column->progressBar) {
             const QVariant value = index.data(DatasetModel::ValueRole);
@@ -276,7 +282,7 @@ struct ListGrid::Private {
 
     bool textCut(const QModelIndex& index) const {
         const GridColumn* column = model->column(index.column());
-        if (!column || column->progressBar)
+        if (!column || column->progressBar || model->drawsBar(index.column()))
             return false;
         const QString text = index.data().toString();
         const int width = q->visualRect(index).width() - 2 * GridLook::textMargin(q);
@@ -419,6 +425,20 @@ void ListGrid::setColumnLayout(const ColumnLayout& layout) {
                                                                                 : -1,
                         h->sortIndicatorOrder());
     d->syncFromDataset();
+    Q_EMIT columnsChanged();
+}
+
+bool ListGrid::showsField(const QString& field) const {
+    for (int position = 1; position < horizontalHeader()->count(); ++position) {
+        if (fieldAt(position).compare(field, Qt::CaseInsensitive) == 0 && !isColumnHidden(position))
+            return true;
+    }
+    return false;
+}
+
+void ListGrid::setBarHook(const QString& field, BarHook hook) {
+    d->model->setBarHook(field, std::move(hook));
+    viewport()->update();
 }
 
 ColumnLayout ListGrid::columnLayout() const {
@@ -451,9 +471,10 @@ void ListGrid::moveColumn(int from, int to) {
 
 void ListGrid::setColumnHidden(int position, bool hidden) {
     QHeaderView* h = horizontalHeader();
-    if (position < 1 || position >= h->count())
+    if (position < 1 || position >= h->count() || isColumnHidden(position) == hidden)
         return;
     h->setSectionHidden(h->logicalIndex(position), hidden);
+    Q_EMIT columnsChanged();
 }
 
 bool ListGrid::isColumnHidden(int position) const {

@@ -58,6 +58,12 @@ public:
     // clicked last still reverses its direction, as the sort state does.
     void clearSortIndicator();
 
+    // Whether a shown position shows the field (case aside).
+    bool showsField(const QString& field) const;
+
+    // Cells of the field's columns are drawn as the hook's bar (DatasetModel::setBarHook).
+    void setBarHook(const QString& field, BarHook hook);
+
     // Rows for which the hook answers true are drawn struck out.
     void setStrikeOutHook(std::function<bool(int row)> hook);
 
@@ -80,6 +86,8 @@ public:
 Q_SIGNALS:
     // Enter (with any modifiers) or a double-click on a row: the list's open or edit operation.
     void openRequested();
+    // The layout was set anew, or a column shown or hidden.
+    void columnsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

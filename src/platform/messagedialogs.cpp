@@ -182,7 +182,8 @@ void MessageDialogs::setScripted(bool scripted) {
 }
 
 void MessageDialogs::scriptAnswers(const QList<Answer>& answers) {
-    m_answers.append(answers);
+    for (const Answer answer : answers)
+        m_answers.append({answer, {}});
 }
 
 void MessageDialogs::scriptChoice(const QString& button, std::function<void()> before) {
@@ -199,7 +200,14 @@ MessageDialogs::Answer MessageDialogs::nextAnswer(Answer fallback) {
         ++m_unexpected;
         return fallback;
     }
-    return m_answers.takeFirst();
+    const ScriptedAnswer next = m_answers.takeFirst();
+    if (next.before)
+        next.before();
+    return next.answer;
+}
+
+void MessageDialogs::scriptAnswer(Answer answer, std::function<void()> before) {
+    m_answers.append({answer, std::move(before)});
 }
 
 QString exceptionText(const std::exception& e) {

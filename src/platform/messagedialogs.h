@@ -60,6 +60,9 @@ public:
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
     void scriptAnswers(const QList<Answer>& answers);
+    // One answer to the next question; `before` runs first, as what happens elsewhere while
+    // the question stands.
+    void scriptAnswer(Answer answer, std::function<void()> before);
     // The button the next choice is answered with, by caption; `before` runs first, as what
     // the person does while the box stands. A choice without a scripted answer is counted in
     // unexpectedQuestions() and answered with its last button.
@@ -82,7 +85,11 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     bool m_scripted = false;
-    QList<Answer> m_answers;
+    struct ScriptedAnswer {
+        Answer answer;
+        std::function<void()> before;
+    };
+    QList<ScriptedAnswer> m_answers;
     struct ScriptedChoice {
         QString button;
         std::function<void()> before;

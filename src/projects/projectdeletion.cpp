@@ -1,5 +1,6 @@
 #include "projects/projectdeletion.h"
 
+#include "billing/billedlock.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "platform/guarded.h"
@@ -60,6 +61,9 @@ void ProjectDeletion::run() {
     // Read before the question: nothing that happens while it is open may change the project.
     const int nr = projects.fieldByName(QStringLiteral("Nr")).asInteger();
     const QString number = projects.fieldByName(QStringLiteral("Pojektnummer")).asString();
+    const QString title = projects.fieldByName(QStringLiteral("Bezeichnung")).asString();
+    // Billed time stays: such a project is not even offered for deletion.
+    BilledLock::refuseProjectDeletion(p.dm->ADOConnection1, nr, title);
 
     if (MessageDialogs::instance().yesNoQuestion(
             QStringLiteral("Projekt löschen?"),
@@ -103,6 +107,8 @@ void ProjectDeletion::run() {
                                     QStringLiteral("Nr=") + QString::number(nr));
                 connection.lockRows(QStringLiteral("Aufgaben"),
                                     QStringLiteral("AProjectnr=") + QString::number(nr));
+                // Billed by another user since the question: nothing goes.
+                BilledLock::refuseProjectDeletion(connection, nr, title);
                 window.setStep(QStringLiteral("Lösche Zeiterfassungen..."));
                 execute(QStringLiteral("delete from PRZeiten where PRID=") + QString::number(nr));
                 window.setProgress(50);

@@ -1,5 +1,6 @@
 #include "projects/projectlist.h"
 
+#include "billing/budgetshare.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
@@ -9,6 +10,38 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <algorithm>
+
+namespace {
+
+std::optional<Currency> amountAt(const Dataset& projects, int row, const QString& field) {
+    const QVariant value = projects.value(row, projects.fieldIndex(field));
+    if (value.isNull())
+        return std::nullopt;
+    return value.value<Currency>();
+}
+
+// Green below 75 %, yellow from 75 %, red from 100 %; beyond 100 % the bar stays full and the
+// text tells the real share.
+std::optional<CellBar> budgetBar(const Dataset& projects, int row) {
+    const std::optional<BudgetShare> share =
+        budgetShare(amountAt(projects, row, QStringLiteral("Leistungswert")),
+                    amountAt(projects, row, QStringLiteral("Budget")),
+                    amountAt(projects, row, QStringLiteral("Pauschalpreis")));
+    if (!share)
+        return std::nullopt;
+    CellBar bar;
+    // Rounded down, the whole percent reaches 75 exactly when the share does.
+    const int percent = share->percent();
+    bar.percent = std::clamp(percent, 0, 100);
+    bar.text = QString::number(percent) + QStringLiteral(" %");
+    bar.fill = percent >= 100  ? QColor(0xFF, 0x40, 0x40)
+               : percent >= 75 ? QColor(0xFF, 0xE0, 0x00)
+                               : QColor(0x00, 0xFF, 0x00);
+    return bar;
+}
+
+} // namespace
 
 ProjectList::ProjectList(Tdm& dm, QWidget* parentWidget, QObject* parent)
     : DatasetList(dm.Projekte,
@@ -24,6 +57,9 @@ ProjectList::ProjectList(Tdm& dm, QWidget* parentWidget, QObject* parent)
             [this] { runGuarded([this] { AdvOfficeCheckBox4Click(); }); });
 
     grid()->setColumnLayout(designLayout());
+    grid()->setBarHook(BudgetShareField, [this](int row) { return budgetBar(dataset(), row); });
+    connect(grid(), &ListGrid::columnsChanged, this,
+            [this] { runGuarded([this] { followColumns(); }); });
     grid()->setSortHandler(
         [this](int column, bool& allow) { UebersichtGridCanSort(column, allow); });
     connect(grid(), &ListGrid::openRequested, this, [this] { Q_EMIT openProjectRequested(1); });
@@ -56,7 +92,38 @@ ColumnLayout ProjectList::designLayout() {
         {QStringLiteral("GesamtZeit"), QStringLiteral("Aufwand"), 100},
         {QStringLiteral("Typ"), QStringLiteral("Typ"), 175},
         {QStringLiteral("Pauschalpreis"), QStringLiteral("Pauschalpreis"), 100},
+        // Optional: the chooser shows it.
+        {BudgetShareField, QStringLiteral("Budget %"), 90, false, true},
     };
+}
+
+QString ProjectList::withBudgetShare(const QString& baseText) {
+    static const QString SelectAll = QStringLiteral("Select * from Projects");
+    if (!baseText.startsWith(SelectAll, Qt::CaseInsensitive))
+        return baseText;
+    // A flat price is what the project is measured against when it has one. No word of the
+    // expression may be one that keeps the server from ordering it as the file does (sum, max).
+    return QStringLiteral("Select *, CASE WHEN Pauschalpreis > 0 THEN "
+                          "COALESCE(Leistungswert, 0) * 100.0 / Pauschalpreis "
+                          "WHEN Budget > 0 THEN COALESCE(Leistungswert, 0) * 100.0 / Budget "
+                          "END AS ") +
+           BudgetShareField + QStringLiteral(" from Projects") + baseText.mid(SelectAll.size());
+}
+
+QString ProjectList::selectText() const {
+    return grid()->showsField(BudgetShareField) ? withBudgetShare(baseText()) : baseText();
+}
+
+void ProjectList::followColumns() {
+    Dataset& projects = dataset();
+    if (!projects.active() || projects.state() != Dataset::State::Browse)
+        return;
+    const bool computed = projects.fieldIndex(BudgetShareField) >= 0;
+    if (computed == grid()->showsField(BudgetShareField))
+        return;
+    const Place where = place();
+    showprojecte();
+    restorePlace(where);
 }
 
 void ProjectList::showprojecte() {

@@ -26,6 +26,12 @@ public:
 
     // The design layout of UebersichtGrid.
     static ColumnLayout designLayout();
+    // The column "Budget %" (hidden until the user shows it): the share of the budget (or the
+    // flat price) the value of the project's time has used, as a bar.
+    static inline const QString BudgetShareField = QStringLiteral("BudgetP");
+    // The base text as the list runs it: while a column shows the budget share, the query
+    // computes it from the stored amounts, so it sorts like any other column.
+    static QString withBudgetShare(const QString& baseText);
 
     // Re-runs the project list and then the follow-up list.
     void showprojecte();
@@ -68,8 +74,13 @@ Q_SIGNALS:
     void exportTimesRequested(); // "Zeiten exportieren…"
     void clientsRequested();     // "Auftraggeber…"
 
+protected:
+    QString selectText() const override;
+
 private:
     void buildMenus();
+    // Shown or hidden, the budget share needs the query to compute it, or no longer.
+    void followColumns();
 
     Tdm& m_dm;
     QCheckBox* m_showArchived = nullptr;

@@ -1,6 +1,8 @@
 #include "tasks/tasklist.h"
 
+#include "billing/billedlock.h"
 #include "data/tdm.h"
+#include "data/transaction.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "lists/menuentries.h"
@@ -164,13 +166,38 @@ void TaskList::BTN_EditTodoClick() {
 }
 
 void TaskList::BTN_DelToDoClick() {
+    Dataset& tasks = dataset();
+    Connection& connection = m_dm.ADOConnection1;
+    const bool hasTask =
+        tasks.active() && tasks.recNo() >= 0 && tasks.state() != Dataset::State::Insert;
+    const int anr = hasTask ? tasks.fieldByName(QStringLiteral("Anr")).asInteger() : 0;
+    const int project = hasTask ? tasks.fieldByName(QStringLiteral("AProjectnr")).asInteger() : 0;
+    const QString title =
+        hasTask ? tasks.fieldByName(QStringLiteral("ABezeichnung")).asString() : QString();
+    // A task with billed time is not even offered for deletion.
+    if (hasTask)
+        BilledLock::refuseTaskDeletion(connection, anr, title);
     const auto answer = MessageDialogs::instance().yesNoQuestion(
         QStringLiteral("Aufgabe löschen?"),
         QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));
     if (answer != MessageDialogs::Answer::Yes)
         return;
-    // Only the task's row goes: its time entries and the project's total stay as they are.
-    dataset().deleteRecord();
+    if (!hasTask) {
+        tasks.deleteRecord(); // reports the empty list
+        return;
+    }
+    // Only the task's row goes: its time entries and the project's total stay as they are. A
+    // billing by another user while the question stood is seen inside the write: as a billing
+    // does, it locks the project's row first.
+    connection.write([&] {
+        if (project != 0)
+            connection.lockRows(QStringLiteral("Projects"),
+                                QStringLiteral("Nr=") + QString::number(project));
+        connection.lockRows(QStringLiteral("Aufgaben"),
+                            QStringLiteral("Anr=") + QString::number(anr));
+        BilledLock::refuseTaskDeletion(connection, anr, title);
+        tasks.deleteRecord();
+    });
 }
 
 bool TaskList::ToDoGridGetCellColor(int row) const {

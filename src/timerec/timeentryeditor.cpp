@@ -1,5 +1,7 @@
 #include "timerec/timeentryeditor.h"
 
+#include "billing/billedlock.h"
+#include "billing/budgetwatch.h"
 #include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
@@ -208,6 +210,8 @@ void TForm6::editEntry() {
     Dataset& times = m_dm.Time;
     if (!times.active() || times.isEmpty())
         return;
+    BilledLock::refuseEntryChange(m_dm.ADOConnection1,
+                                  times.fieldByName(QStringLiteral("ID")).asInteger());
     // The tasks the task list holds now are the choice, in its order.
     loadTaskChoices(
         m_dm.Aufgaben.active()
@@ -472,8 +476,18 @@ bool TForm6::storeEntry() {
     bool overChanges = false;
     for (;;) {
         try {
-            m_totals.store([&] { overChanges ? times.postOverChanges() : times.post(); }, concerned,
-                           project);
+            m_budgetWarning = BudgetWatch::watch(m_dm.ADOConnection1, project, [&] {
+                m_totals.store(
+                    [&] {
+                        // Billed meanwhile by another user: the entry is not changed after all.
+                        if (times.state() == Dataset::State::Edit)
+                            BilledLock::refuseEntryChange(
+                                m_dm.ADOConnection1,
+                                times.fieldByName(QStringLiteral("ID")).asInteger());
+                        overChanges ? times.postOverChanges() : times.post();
+                    },
+                    concerned, project);
+            });
             break;
         } catch (const RowConflict& conflict) {
             if (conflict.reason() != RowConflict::Reason::Changed || overChanges)
@@ -492,12 +506,17 @@ bool TForm6::storeEntry() {
 
 void TForm6::save() {
     bool stored = false;
+    m_budgetWarning.clear();
     if (!runGuarded([&] { stored = storeEntry(); })) {
         stayAfterError();
         return;
     }
-    if (stored)
-        finish();
+    if (!stored)
+        return;
+    finish();
+    // The entry is stored: the warning only tells, once the editor is gone.
+    if (!m_budgetWarning.isEmpty())
+        MessageDialogs::instance().message(m_budgetWarning);
 }
 
 void TForm6::cancel() {

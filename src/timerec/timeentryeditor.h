@@ -83,6 +83,7 @@ private:
     EffortTotals m_totals;
     Dataset m_taskChoices;
     int m_removedTask = 0;
+    QString m_budgetWarning; // of the last save: its project crossed 75 % or 100 % of its budget
     int m_openedTask = 0; // the entry's task when it was opened: moving it away fixes both totals
     bool m_filling = false;
     // A date or time changed since the period was last judged (its field not left yet).

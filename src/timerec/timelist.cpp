@@ -1,5 +1,7 @@
 #include "timerec/timelist.h"
 
+#include "billing/billedlock.h"
+#include "billing/budgetwatch.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
@@ -94,6 +96,9 @@ void TimeList::BTN_EditTimeClick() {
 void TimeList::BTN_DelTimeClick() {
     if (!m_editor || !hasEntry())
         return;
+    Connection& connection = m_dm.ADOConnection1;
+    const int id = dataset().fieldByName(QStringLiteral("ID")).asInteger();
+    BilledLock::refuseEntryChange(connection, id);
     const auto answer = MessageDialogs::instance().yesNoQuestion(
         QStringLiteral("Zeiterfassung löschen?"),
         QStringLiteral("Soll die ausgewählte Zeiterfassung wirklich gelöscht werden?"));
@@ -104,7 +109,17 @@ void TimeList::BTN_DelTimeClick() {
     const int anr = task.isNull() ? 0 : task.asInteger();
     const int project = times.fieldByName(QStringLiteral("PRID")).asInteger();
     // A deletion that fails on the way leaves the entry stored and listed, totals unchanged.
-    m_editor->effortTotals().store([&times] { times.deleteRecord(); }, {anr}, project);
+    const QString warning = BudgetWatch::watch(connection, project, [&] {
+        m_editor->effortTotals().store(
+            [&] {
+                // Billed by another user while the question stood: the entry stays.
+                BilledLock::refuseEntryChange(connection, id);
+                times.deleteRecord();
+            },
+            {anr}, project);
+    });
+    if (!warning.isEmpty())
+        MessageDialogs::instance().message(warning);
 }
 
 void TimeList::buildMenu() {

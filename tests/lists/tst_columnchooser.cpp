@@ -195,7 +195,7 @@ void TestColumnChooser::anotherListSwitchesTheTarget() {
     select(1);
     m_chooser->showFor(m_projects->grid());
     QCOMPARE(m_chooser->target(), m_projects->grid());
-    QCOMPARE(listBox()->count(), 16);
+    QCOMPARE(listBox()->count(), 17); // with the optional "Budget %"
     QVERIFY(listBox()->selectedItems().isEmpty());
 
     select(3);

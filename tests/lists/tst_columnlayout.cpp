@@ -189,7 +189,9 @@ void TestColumnLayout::writtenAsRead() {
     writeColumnLayout(user, QStringLiteral("MainGrid"), layout);
 
     const QString key = OrbentaKey + QStringLiteral("\\MainGrid");
-    QCOMPARE(user.valueNames(key).size(), 32);
+    // The 16 positions and the optional "Budget %", which is hidden: written without the design
+    // to compare with, that is stored too.
+    QCOMPARE(user.valueNames(key).size(), 35);
     QCOMPARE(user.readString(key, QStringLiteral("Field1")), QStringLiteral("ErledigtP"));
     QCOMPARE(user.readString(key, QStringLiteral("FieldTitel1")), QStringLiteral(" "));
     QCOMPARE(user.readString(key, QStringLiteral("Field6")), QStringLiteral("Gibtsnicht"));
@@ -291,10 +293,14 @@ void TestColumnLayout::draggedColumnKeepsFieldTitleAndBar() {
     QList<int> expectedWidths = widths(design);
     expectedWidths.move(from - 1, to - 1);
     QCOMPARE(widths(layout), expectedWidths);
-    for (int position = 0; position <= design.size(); ++position)
+    for (int position = 0; position <= design.size(); ++position) {
+        // A hidden column (the optional "Budget %") takes no room until it is shown.
+        if (grid->isColumnHidden(position))
+            continue;
         QCOMPARE(
             grid->horizontalHeader()->sectionSize(grid->horizontalHeader()->logicalIndex(position)),
             position == 0 ? IndicatorColumnWidth : expectedWidths.at(position - 1));
+    }
 }
 
 void TestColumnLayout::theIndicatorColumnStaysInFront() {

@@ -367,7 +367,7 @@ void TestListGrid::movedColumnSortsByItsField() {
     QCOMPARE(grid->fieldAt(5), QStringLiteral("Bezeichnung"));
     QCOMPARE(grid->fieldAt(2), QStringLiteral("Status"));
     const ColumnLayout layout = grid->columnLayout();
-    QCOMPARE(layout.size(), 16);
+    QCOMPARE(layout.size(), 17); // with the optional "Budget %"
     QCOMPARE(layout.at(4).field, QStringLiteral("Bezeichnung"));
     QCOMPARE(layout.at(4).title, QStringLiteral("Bezeichnung"));
 
