@@ -272,19 +272,20 @@ void StopwatchTest::tellsOnce() {
     QSignalSpy toldTenHours(&stopwatch, &Stopwatch::tenHoursReached);
     QSignalSpy toldMidnight(&stopwatch, &Stopwatch::midnightPassed);
     stopwatch.start(f.project, f.task);
-    for (const int step :
-         {laterSeconds / 2, laterSeconds, laterSeconds + 60, laterSeconds + 3600}) {
+    for (const int step : {laterSeconds / 2, laterSeconds, laterSeconds}) {
         Clock::setNow(begin.addSecs(step));
         stopwatch.update();
-        if (step == laterSeconds) {
-            QCOMPARE(toldTenHours.size(), tenHours);
-            QCOMPARE(toldMidnight.size(), midnight);
-        }
     }
-    QCOMPARE(ticks.size(), 4);
-    // Once per run, however long it runs on.
+    QCOMPARE(ticks.size(), 3);
     QCOMPARE(toldTenHours.size(), tenHours);
     QCOMPARE(toldMidnight.size(), midnight);
+    // A day later both have come, each once, however long it runs on.
+    for (const int days : {1, 2}) {
+        Clock::setNow(begin.addDays(days).addSecs(laterSeconds));
+        stopwatch.update();
+    }
+    QCOMPARE(toldTenHours.size(), 1);
+    QCOMPARE(toldMidnight.size(), 1);
 }
 
 void StopwatchTest::ticksOnlyWhileRunning() {
