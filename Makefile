@@ -41,6 +41,7 @@ bench: build
 	$(BIN)/orbenta-billingbench
 	$(BIN)/orbenta-billingbench --engine postgres
 	$(BIN)/orbenta-statementbench
+	$(BIN)/orbenta-stopwatchbench
 
 clean:
 	rm -rf $(BUILD_DIR)

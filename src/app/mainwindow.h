@@ -27,6 +27,8 @@ class ReportEngine;
 class RemarksPanel;
 class ServerDialog;
 class ClientDialog;
+class Stopwatch;
+class StopwatchControl;
 class TaskList;
 class Tdm;
 class ProjectDeletion;
@@ -38,6 +40,7 @@ class TForm12;
 class TForm7;
 class TForm11;
 class TimeList;
+class TrayIcon;
 class TPRDelete;
 class WindowPlacement;
 
@@ -133,6 +136,11 @@ public:
     QTimer* Timer1() { return &m_timer; }
     // The lists following what other users store on a server.
     LiveLists* liveLists() const { return m_liveLists; }
+    // The user's stopwatch, its commands and display, and the tray icon (made whether or not
+    // the stopwatch runs; others may show messages through it).
+    Stopwatch* stopwatch() const { return m_stopwatch; }
+    StopwatchControl* stopwatchControl() const { return m_stopwatchControl; }
+    TrayIcon* trayIcon() const { return m_tray; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -229,4 +237,7 @@ private:
     bool m_answeringLoss = false;
     ServerDialog* m_serverDialog = nullptr;
     ClientDialog* m_clientDialog = nullptr; // "Auftraggeber", made at its first use
+    Stopwatch* m_stopwatch = nullptr;
+    StopwatchControl* m_stopwatchControl = nullptr;
+    TrayIcon* m_tray = nullptr;
 };
