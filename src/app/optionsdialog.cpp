@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "stopwatch/absenceoption.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -97,12 +98,23 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     schemeRow->addWidget(m_schemes);
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
+    layout->addSpacing(10);
+    m_absence = numberField(this, "EDT_Abwesenheit");
+    m_absence->setFixedWidth(NumberWidth);
+    auto* absenceRow = new QHBoxLayout;
+    absenceRow->setSpacing(8);
+    absenceRow->addWidget(label(this, "LBL_Abwesenheit", QStringLiteral("Abwesenheit nach")));
+    absenceRow->addWidget(m_absence);
+    absenceRow->addWidget(label(this, "LBL_AbwesenheitMinuten", QStringLiteral("Minuten")));
+    absenceRow->addStretch(1);
+    layout->addLayout(absenceRow);
     layout->addStretch(1);
     layout->addLayout(buttonRow());
 
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
-    setTabOrder(m_schemes, saveButton());
+    setTabOrder(m_schemes, m_absence);
+    setTabOrder(m_absence, saveButton());
     setTabOrder(saveButton(), cancelButton());
 
     // The design's size, wider where the font needs it so no text is cut.
@@ -120,6 +132,8 @@ void TForm12::showOptions(const OptionValues& current) {
         m_schemes->setCurrentIndex(
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
+    m_absenceMinutes = AbsenceOption::minutes();
+    m_absence->setText(QString::number(m_absenceMinutes));
     showOverMainWindow();
     m_refresh->setFocus(Qt::OtherFocusReason);
     m_refresh->selectAll();
@@ -149,7 +163,8 @@ void TForm12::save() {
     const bool tabStopChanged = m_tabStop->text() != QString::number(m_current.tabStop);
     const bool schemeChanged =
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
-    if (!refreshChanged && !tabStopChanged && !schemeChanged) {
+    const bool absenceChanged = m_absence->text() != QString::number(m_absenceMinutes);
+    if (!refreshChanged && !tabStopChanged && !schemeChanged && !absenceChanged) {
         finish();
         return;
     }
@@ -167,9 +182,24 @@ void TForm12::save() {
                           .arg(MinTabStop)
                           .arg(MaxTabStop)))
         return;
+    if (absenceChanged &&
+        !acceptNumber(m_absence, AbsenceOption::MinMinutes, AbsenceOption::MaxMinutes,
+                      QStringLiteral("Eine Abwesenheit kann nach %1 bis %2 Minuten erkannt "
+                                     "werden.")
+                          .arg(AbsenceOption::MinMinutes)
+                          .arg(AbsenceOption::MaxMinutes)))
+        return;
 
     // A failure to store reaches the user as the error box; the dialog stays open.
-    if (!runGuarded([&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged); })) {
+    if (absenceChanged && !runGuarded([&] {
+            AbsenceOption::setMinutes(m_absence->text().toInt());
+            m_absenceMinutes = m_absence->text().toInt();
+        })) {
+        stayAfterError();
+        return;
+    }
+    if ((refreshChanged || tabStopChanged || schemeChanged) &&
+        !runGuarded([&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged); })) {
         stayAfterError();
         return;
     }

@@ -53,6 +53,8 @@ public:
     QLineEdit* AdvEdit1() const { return m_refresh; }
     QLineEdit* AdvEdit2() const { return m_tabStop; }
     QComboBox* AdvComboBox1() const { return m_schemes; }
+    // "Abwesenheit nach … Minuten": kept per user in the settings store, not in `Optionen`.
+    QLineEdit* EDT_Abwesenheit() const { return m_absence; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,4 +75,6 @@ private:
     QLineEdit* m_refresh = nullptr;
     QLineEdit* m_tabStop = nullptr;
     QComboBox* m_schemes = nullptr;
+    QLineEdit* m_absence = nullptr;
+    int m_absenceMinutes = 0; // as stored when the dialog opened
 };
