@@ -26,8 +26,8 @@ AbsenceQuestion::AbsenceQuestion(Stopwatch& stopwatch, AbsenceWatcher& watcher, 
 }
 
 QString AbsenceQuestion::text(const QDateTime& begin, const QDateTime& end) {
-    const QString format = begin.date() == end.date() ? QStringLiteral("HH:mm")
-                                                      : QStringLiteral("dd.MM.yyyy HH:mm");
+    const QString format =
+        begin.date() == end.date() ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy HH:mm");
     return QStringLiteral("Sie waren von %1 bis %2 abwesend.")
         .arg(begin.toString(format), end.toString(format));
 }

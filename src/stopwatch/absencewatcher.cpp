@@ -86,7 +86,8 @@ void AbsenceWatcher::track(QDBusPendingCallWatcher* answer) {
 }
 
 void AbsenceWatcher::askIdleTime() {
-    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call(QStringLiteral("GetSessionIdleTime"))), this);
+    auto* answer = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(call(QStringLiteral("GetSessionIdleTime"))), this);
     const int generation = m_generation;
     // Connected first, so that it runs before track() counts the answer as come.
     connect(answer, &QDBusPendingCallWatcher::finished, this,
@@ -101,7 +102,8 @@ void AbsenceWatcher::askIdleTime() {
 }
 
 void AbsenceWatcher::askLocked() {
-    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call(QStringLiteral("GetActive"))), this);
+    auto* answer =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(call(QStringLiteral("GetActive"))), this);
     const int generation = m_generation;
     connect(answer, &QDBusPendingCallWatcher::finished, this,
             [this, generation](QDBusPendingCallWatcher* w) {

@@ -13,9 +13,9 @@ class QDBusPendingCallWatcher;
 // (org.freedesktop.ScreenSaver on the session bus) tells. An absence begins when the idle time
 // began or the screen was locked, whichever came first, and ends when the user is back
 // (activity again, or the screen unlocked; after idle time, the last moment the desktop still
-// told of it, so that no time the user may have worked counts as away); one longer than the option "Abwesenheit nach …
-// Minuten" is announced by `returned`. Without such a service there is simply nothing to
-// announce: no error, nothing shown.
+// told of it, so that no time the user may have worked counts as away); one longer than the option
+// "Abwesenheit nach … Minuten" is announced by `returned`. Without such a service there is simply
+// nothing to announce: no error, nothing shown.
 //
 // The idle time is only asked for, never pushed, so the watcher asks it at most every
 // pollInterval, on pollIfDue() - the stopwatch's display tick calls it, so watching adds no

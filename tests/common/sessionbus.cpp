@@ -48,7 +48,9 @@ PrivateSessionBus::PrivateSessionBus()
     }
     config.close();
 
-    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What it says goes into errorText only: run as root it complains of limits it may not
+    // raise, which is no fault.
+    m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + configFile, QStringLiteral("--nofork"),
                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
@@ -61,7 +63,8 @@ PrivateSessionBus::PrivateSessionBus()
         m_daemon.waitForReadyRead(-1);
     const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     if (address.isEmpty()) {
-        m_error = QStringLiteral("dbus-daemon printed no address");
+        m_error = QStringLiteral("dbus-daemon printed no address: ") +
+                  QString::fromLocal8Bit(m_daemon.readAllStandardError());
         return;
     }
     m_address = address;

@@ -94,7 +94,8 @@ void TestAbsenceWatcher::idleAbsence() {
 
     QCOMPARE(desktop.returned.size(), told ? 1 : 0);
     if (told) // until the last moment the desktop still told of the break
-        QCOMPARE(desktop.absence(), QList<QDateTime>({QDateTime(Day, QTime(12, 10)), QDateTime(Day, back)}));
+        QCOMPARE(desktop.absence(),
+                 QList<QDateTime>({QDateTime(Day, QTime(12, 10)), QDateTime(Day, back)}));
 }
 
 void TestAbsenceWatcher::lockedScreen_data() {
@@ -102,13 +103,13 @@ void TestAbsenceWatcher::lockedScreen_data() {
     QTest::addColumn<QTime>("lockedAt");
     QTest::addColumn<QTime>("unlockedAt");
     QTest::addColumn<QTime>("begin"); // invalid: nothing told
-    QTest::newRow("locked by hand") << QTime(12, 10) << QTime(12, 10) << QTime(12, 45)
-                                    << QTime(12, 10);
+    QTest::newRow("locked by hand")
+        << QTime(12, 10) << QTime(12, 10) << QTime(12, 45) << QTime(12, 10);
     QTest::newRow("locked by the desktop after 5 minutes idle")
         << QTime(12, 5) << QTime(12, 10) << QTime(12, 45) << QTime(12, 5);
     QTest::newRow("short") << QTime(12, 10) << QTime(12, 10) << QTime(12, 19) << QTime();
-    QTest::newRow("short, but idle before") << QTime(12, 2) << QTime(12, 10) << QTime(12, 19)
-                                            << QTime(12, 2);
+    QTest::newRow("short, but idle before")
+        << QTime(12, 2) << QTime(12, 10) << QTime(12, 19) << QTime(12, 2);
 }
 
 void TestAbsenceWatcher::lockedScreen() {
@@ -137,7 +138,8 @@ void TestAbsenceWatcher::lockedScreen() {
 
     QCOMPARE(desktop.returned.size(), begin.isValid() ? 1 : 0);
     if (begin.isValid())
-        QCOMPARE(desktop.absence(), QList<QDateTime>({QDateTime(Day, begin), QDateTime(Day, unlockedAt)}));
+        QCOMPARE(desktop.absence(),
+                 QList<QDateTime>({QDateTime(Day, begin), QDateTime(Day, unlockedAt)}));
 }
 
 void TestAbsenceWatcher::noScreenSaverNoAbsence() {
