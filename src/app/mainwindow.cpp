@@ -7,6 +7,8 @@
 #include "app/programfiles.h"
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
+#include "app/stopwatchcontrol.h"
+#include "app/trayicon.h"
 #include "app/windowplacement.h"
 #include "data/dataerror.h"
 #include "data/pgengine.h"
@@ -26,6 +28,7 @@
 #include "projects/projectfolder.h"
 #include "projects/projectlist.h"
 #include "serverdialog/serverdialog.h"
+#include "stopwatch/stopwatch.h"
 #include "tasks/followuplist.h"
 #include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
@@ -221,6 +224,9 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     wireCommands();
     wireBackup();
     wireServerSessions();
+    m_tray = new TrayIcon(this);
+    m_stopwatch = new Stopwatch(dm.ADOConnection1, Stopwatch::loginName(), this);
+    m_stopwatchControl = new StopwatchControl(*this, dm, *m_stopwatch, *m_tray);
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
 }
@@ -385,6 +391,8 @@ void TTMSForm1::FormShow() {
         raise();
         activateWindow();
         databaseOpened();
+        // A stopwatch left running by the last session goes on.
+        m_stopwatchControl->restore();
     });
 }
 

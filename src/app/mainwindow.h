@@ -25,6 +25,8 @@ class ProjectList;
 class QSplitter;
 class RemarksPanel;
 class ServerDialog;
+class Stopwatch;
+class StopwatchControl;
 class TaskList;
 class Tdm;
 class ProjectDeletion;
@@ -36,6 +38,7 @@ class TForm12;
 class TForm7;
 class TForm11;
 class TimeList;
+class TrayIcon;
 class TPRDelete;
 class WindowPlacement;
 
@@ -131,6 +134,11 @@ public:
     QTimer* Timer1() { return &m_timer; }
     // The lists following what other users store on a server.
     LiveLists* liveLists() const { return m_liveLists; }
+    // The user's stopwatch, its commands and display, and the tray icon (made whether or not
+    // the stopwatch runs; others may show messages through it).
+    Stopwatch* stopwatch() const { return m_stopwatch; }
+    StopwatchControl* stopwatchControl() const { return m_stopwatchControl; }
+    TrayIcon* trayIcon() const { return m_tray; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -223,4 +231,7 @@ private:
     LiveLists* m_liveLists = nullptr;
     bool m_answeringLoss = false;
     ServerDialog* m_serverDialog = nullptr;
+    Stopwatch* m_stopwatch = nullptr;
+    StopwatchControl* m_stopwatchControl = nullptr;
+    TrayIcon* m_tray = nullptr;
 };

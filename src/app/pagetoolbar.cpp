@@ -102,6 +102,7 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
     const QString editIcon = QStringLiteral("document-edit");
     const QString closeIcon = QStringLiteral("document-close");
     const QString addIcon = QStringLiteral("list-add");
+    const QString stopwatchIcon = QStringLiteral("chronometer");
 
     QWidget* page = addPage(QStringLiteral("TAB_Uebersicht"), QStringLiteral("Übersicht"));
     BTN_NewPR = addButton(page, QStringLiteral("BTN_NewPR"), QStringLiteral("&Neues Projekt"),
@@ -133,6 +134,8 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
                              editIcon, QStyle::SP_FileDialogDetailedView);
     BTN_DelToDo = addButton(page, QStringLiteral("BTN_DelToDo"), QStringLiteral("&Löschen"),
                             deleteIcon, QStyle::SP_TrashIcon);
+    BTN_StopwatchTodo = addButton(page, QStringLiteral("BTN_StopwatchTodo"),
+                                  QStringLiteral("&Stoppuhr"), stopwatchIcon, QStyle::SP_MediaPlay);
     BTN_ToDoPrint = addMenuButton(page, QStringLiteral("BTN_ToDoPrint"), QStringLiteral("&Drucken"),
                                   printIcon, QStyle::SP_FileDialogContentsView, PMenu_ToDoPrint);
     BTN_PRClosePRTodos =
@@ -146,6 +149,8 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
                              editIcon, QStyle::SP_FileDialogDetailedView);
     BTN_DelTime = addButton(page, QStringLiteral("BTN_DelTime"), QStringLiteral("&Löschen"),
                             deleteIcon, QStyle::SP_TrashIcon);
+    BTN_StopwatchTime = addButton(page, QStringLiteral("BTN_StopwatchTime"),
+                                  QStringLiteral("&Stoppuhr"), stopwatchIcon, QStyle::SP_MediaPlay);
     BTN_TimePrint = addMenuButton(page, QStringLiteral("BTN_TimePrint"), QStringLiteral("&Drucken"),
                                   printIcon, QStyle::SP_FileDialogContentsView, PMenu_TimePrint);
     BTN_PRClosePRTime =

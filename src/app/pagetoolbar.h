@@ -45,13 +45,15 @@ public:
     QToolButton* BTN_AddTodo = nullptr;
     QToolButton* BTN_EditTodo = nullptr;
     QToolButton* BTN_DelToDo = nullptr;
-    QToolButton* BTN_ToDoPrint = nullptr; // drops down PMenu_ToDoPrint
+    QToolButton* BTN_StopwatchTodo = nullptr; // "&Stoppuhr" / "&Anhalten"
+    QToolButton* BTN_ToDoPrint = nullptr;     // drops down PMenu_ToDoPrint
     QToolButton* BTN_PRClosePRTodos = nullptr;
     // Page 3
     QToolButton* BTN_AddTime = nullptr;
     QToolButton* BTN_EditTime = nullptr;
     QToolButton* BTN_DelTime = nullptr;
-    QToolButton* BTN_TimePrint = nullptr; // drops down PMenu_TimePrint
+    QToolButton* BTN_StopwatchTime = nullptr; // "&Stoppuhr" / "&Anhalten"
+    QToolButton* BTN_TimePrint = nullptr;     // drops down PMenu_TimePrint
     QToolButton* BTN_PRClosePRTime = nullptr;
     // Page 4
     QToolButton* AdvGlowButton12 = nullptr; // add files

@@ -196,6 +196,23 @@ void TForm6::newEntry() {
     DBLUEdit1->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm6::newEntryOver(int task, const QDateTime& from, const QDateTime& to) {
+    newEntry();
+    if (task != 0)
+        m_dm.Time.fieldByName(QStringLiteral("AID")).setAsInteger(task);
+    const auto timeOfDay = [](const QDateTime& moment) {
+        return double(moment.time().msecsSinceStartOfDay() / 1000) / 86400.0;
+    };
+    {
+        QScopedValueRollback<bool> filling(m_filling, true);
+        DatumVon->setText(DateTimeValue::shortDateText(from.date()));
+        DatumBis->setText(DateTimeValue::shortDateText(to.date()));
+        AdvDateTimePicker1->setDayFraction(timeOfDay(from));
+        AdvDateTimePicker2->setDayFraction(timeOfDay(to));
+    }
+    recomputeEffort(false);
+}
+
 void TForm6::editEntry() {
     Dataset& times = m_dm.Time;
     if (!times.active() || times.isEmpty())
@@ -488,8 +505,10 @@ void TForm6::save() {
         stayAfterError();
         return;
     }
-    if (stored)
+    if (stored) {
+        Q_EMIT saved();
         finish();
+    }
 }
 
 void TForm6::cancel() {

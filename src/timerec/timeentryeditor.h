@@ -4,6 +4,7 @@
 #include "masterdata/entrydialog.h"
 #include "timerec/efforttotals.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     // A new entry of the open project (the current row of Projekte): its open tasks become the
     // task choice, a row is appended to Time and the period starts today without times.
     void newEntry();
+    // A new entry as newEntry() makes it, on the task (0: none) and over the period given to
+    // the second, its effort computed: what a stopwatch measured.
+    void newEntryOver(int task, const QDateTime& from, const QDateTime& to);
     // The current entry of Time, as stored; the tasks the task list holds are the choice.
     void editEntry();
     // The tasks offered in "Zur Aufgabe:", a dataset of the editor's own.
@@ -54,6 +58,10 @@ public:
     void DatumVonExit();
     // Every step of a time field: the effort shown follows, without judging the period yet.
     void followPeriod();
+
+Q_SIGNALS:
+    // The entry and its totals were stored (before the dialog closes).
+    void saved();
 
 private:
     struct TaskPeriod {
