@@ -25,6 +25,8 @@ class ProjectList;
 class QSplitter;
 class RemarksPanel;
 class ServerDialog;
+class AbsenceQuestion;
+class AbsenceWatcher;
 class Stopwatch;
 class StopwatchControl;
 class TaskList;
@@ -139,6 +141,8 @@ public:
     Stopwatch* stopwatch() const { return m_stopwatch; }
     StopwatchControl* stopwatchControl() const { return m_stopwatchControl; }
     TrayIcon* trayIcon() const { return m_tray; }
+    // Watches the desktop for breaks while the stopwatch runs; the question it leads to.
+    AbsenceWatcher* absenceWatcher() const { return m_absenceWatcher; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -234,4 +238,6 @@ private:
     Stopwatch* m_stopwatch = nullptr;
     StopwatchControl* m_stopwatchControl = nullptr;
     TrayIcon* m_tray = nullptr;
+    AbsenceWatcher* m_absenceWatcher = nullptr;
+    AbsenceQuestion* m_absenceQuestion = nullptr;
 };

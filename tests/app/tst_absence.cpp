@@ -1,4 +1,8 @@
 #include "app/absencequestion.h"
+#include "app/mainwindow.h"
+#include "app/navigation.h"
+#include "app/pagetoolbar.h"
+#include "appfixture.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
 #include "fakescreensaver.h"
@@ -7,10 +11,18 @@
 #include "stopwatch/absenceoption.h"
 #include "stopwatch/absencewatcher.h"
 #include "stopwatch/stopwatch.h"
+#include "tasks/tasklist.h"
 #include "testsupport.h"
+#include "timerec/timeentryeditor.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -75,11 +87,50 @@ struct Running {
     }
 };
 
+// The program on the fixture, on the process's session bus with the desktop's screen saver.
+struct Program : StartedProgram {
+    FixedClock clock{QDateTime(QDate(2009, 6, 23), QTime(9, 15, 30))};
+    PrivateSessionBus& bus;
+    FakeScreenSaver saver;
+
+    explicit Program(PrivateSessionBus& sessionBus) : bus(sessionBus) {
+        bus.registerService(FakeScreenSaver::Service, FakeScreenSaver::Path, &saver);
+    }
+    ~Program() { bus.unregisterService(FakeScreenSaver::Service); }
+    static void at(const QTime& time) { Clock::setNow(QDateTime(QDate(2009, 6, 23), time)); }
+    void settle() {
+        PrivateSessionBus::roundTrip(QDBusConnection::sessionBus(), FakeScreenSaver::Service);
+        PrivateSessionBus::waitUntil(
+            [this] { return !window().absenceWatcher()->awaitingAnswer(); });
+    }
+    TForm6& editor() { return program->timeEditor(); }
+    bool editorShown() {
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == &editor(); });
+    }
+    template <typename W = QWidget> W* field(const char* name) {
+        return editor().findChild<W*>(QLatin1String(name));
+    }
+    bool select(Dataset& data, const char* column, const QString& text) {
+        const int index = data.fieldIndex(QLatin1String(column));
+        for (int row = 0; row < data.recordCount(); ++row) {
+            if (data.text(row, index) == text) {
+                data.moveTo(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    QToolButton* stopwatchButton() { return window().AdvToolBarPager1()->BTN_StopwatchTodo; }
+};
+
 } // namespace
 
 class TestAbsence : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void inTheProgram_data();
+    void inTheProgram();
     void answers_data();
     void answers();
     void shortAbsenceAsksNothing();
@@ -87,7 +138,80 @@ private slots:
     void stoppedWhileAsked();
     void questionText_data();
     void questionText();
+
+private:
+    // The process's session bus: Qt keeps the first one it connects to.
+    std::unique_ptr<PrivateSessionBus> m_sessionBus;
 };
+
+void TestAbsence::initTestCase() {
+    m_sessionBus = std::make_unique<PrivateSessionBus>();
+    QVERIFY2(m_sessionBus->isValid(), qPrintable(m_sessionBus->errorText()));
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+}
+
+void TestAbsence::inTheProgram_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("editorAtOnce");
+    QTest::addColumn<QString>("from"); // the entry's period, in the editor
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("effort");
+    QTest::newRow("stop at the beginning")
+        << "Bei Beginn der Abwesenheit anhalten" << true << "09:15:30" << "09:30:00" << "00:14";
+    QTest::newRow("subtract, stopped later")
+        << "Abwesenheit abziehen" << false << "09:55:30" << "10:38:05" << "00:42";
+    QTest::newRow("keep, stopped later") << "Zeit behalten" << false << "09:15:30" << "10:38:05"
+                                         << "01:22";
+}
+
+// A task's stopwatch in the program, the screen locked from 9:30 to 10:10.
+void TestAbsence::inTheProgram() {
+    QFETCH(QString, button);
+    QFETCH(bool, editorAtOnce);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, effort);
+    Program p(*m_sessionBus);
+    p.keys = writeFixture(p.env);
+    QVERIFY(p.launch());
+    QVERIFY(p.select(p.dm().Projekte, "Bezeichnung", QStringLiteral("Webseite Relaunch")));
+    p.window().navigation()->openAt(PageToolBar::Todos);
+    QVERIFY(p.select(p.dm().Aufgaben, "ABezeichnung", QStringLiteral("Entwurf")));
+    QTest::mouseClick(p.stopwatchButton(), Qt::LeftButton);
+    QVERIFY(p.window().stopwatch()->running());
+    p.settle();
+
+    Program::at(QTime(9, 30));
+    p.saver.activity();
+    p.saver.lock();
+    p.settle();
+    Program::at(QTime(10, 10));
+    p.env.dialogs().scriptChoice(button);
+    p.saver.unlock();
+    p.settle();
+    QCOMPARE(p.env.dialogs().shown().size(), 1);
+    QCOMPARE(p.env.dialogs().shown().first().text,
+             QString("Sie waren von 09:30 bis 10:10 abwesend."));
+
+    if (!editorAtOnce) {
+        QVERIFY(!p.editor().isVisible());
+        Program::at(QTime(10, 38, 5));
+        QTest::mouseClick(p.stopwatchButton(), Qt::LeftButton);
+    }
+    QVERIFY(p.editorShown());
+    QCOMPARE(p.field<QLineEdit>("DatumVon")->text(), QStringLiteral("23.06.2009"));
+    QCOMPARE(p.field<QTimeEdit>("AdvDateTimePicker1")->text(), from);
+    QCOMPARE(p.field<QTimeEdit>("AdvDateTimePicker2")->text(), to);
+    QCOMPARE(p.field<QLabel>("Label3")->text(), effort);
+    QWidget* text = p.field("DBLUEdit1");
+    text->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(text, QStringLiteral("Entwurf zeichnen"));
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!p.editor().isVisible());
+    QVERIFY(!p.window().stopwatch()->running());
+    QVERIFY(!p.window().absenceWatcher()->watching());
+    QCOMPARE(p.env.dialogs().shown().size(), 1);
+}
 
 void TestAbsence::answers_data() {
     QTest::addColumn<QString>("button");
