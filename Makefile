@@ -38,6 +38,7 @@ bench: build
 	$(BIN)/orbenta-reportbench
 	$(BIN)/orbenta-exportbench
 	$(BIN)/orbenta-backupbench
+	$(BIN)/orbenta-stopwatchbench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -48,9 +48,9 @@ StopwatchControl::StopwatchControl(TTMSForm1& window, Tdm& dm, Stopwatch& stopwa
     QMenu* taskMenu = window.taskList()->PMenu_ToDos();
     taskMenu->insertAction(taskMenu->findChild<QAction*>(QStringLiteral("N18")), m_startAction);
     PageToolBar* bar = window.AdvToolBarPager1();
-    m_toggleAction->setIcon(bar->BTN_StopwatchTodo->icon());
+    // The buttons keep captions of their own: a button showing an action drops its mnemonic.
     for (QToolButton* button : {bar->BTN_StopwatchTodo, bar->BTN_StopwatchTime})
-        button->setDefaultAction(m_toggleAction);
+        connect(button, &QToolButton::clicked, m_toggleAction, &QAction::trigger);
     m_tray.menu()->addAction(m_trayStop);
     m_tray.menu()->addAction(m_trayDiscard);
 
@@ -231,6 +231,9 @@ void StopwatchControl::editorClosed() {
 void StopwatchControl::showState() {
     const bool running = m_stopwatch.running();
     m_toggleAction->setText(running ? StopCaption : StartCaption);
+    PageToolBar* bar = m_window.AdvToolBarPager1();
+    for (QToolButton* button : {bar->BTN_StopwatchTodo, bar->BTN_StopwatchTime})
+        button->setText(m_toggleAction->text());
     m_trayStop->setEnabled(running);
     m_trayDiscard->setEnabled(running);
     const QString shown =

@@ -54,7 +54,7 @@ bool Stopwatch::restore() {
     if (m_running)
         return true;
     Statement select(m_connection,
-                     QStringLiteral("SELECT PRID, AID, Beginn, Abzug FROM Stoppuhr WHERE "
+                     QStringLiteral("SELECT PRID, AID, Beginn, Abzug, ID FROM Stoppuhr WHERE "
                                     "Benutzer=? ORDER BY ID"),
                      Context);
     select.bind(1, FieldType::Text, m_user);
@@ -65,6 +65,7 @@ bool Stopwatch::restore() {
     m_begin = toTheSecond(DateTimeValue::toDateTime(select.real(2)));
     m_subtracted =
         select.isNull(3) ? 0s : std::chrono::seconds(qRound64(select.real(3) * SecondsPerDay));
+    m_row = select.integer(4);
     while (select.step()) {
     }
     if (!m_begin.isValid())
@@ -79,6 +80,7 @@ void Stopwatch::start(int project, int task) {
     if (m_running)
         throw DataError(QStringLiteral("Die Stoppuhr läuft schon."));
     const QDateTime begin = nowToTheSecond();
+    qint64 row = 0;
     m_connection.write([&] {
         // Another session of the same user may have started one meanwhile.
         Statement existing(m_connection, QStringLiteral("SELECT ID FROM Stoppuhr WHERE Benutzer=?"),
@@ -96,7 +98,15 @@ void Stopwatch::start(int project, int task) {
         insert.bind(4, FieldType::DateTime, DateTimeValue::fromDateTime(begin));
         insert.bind(5, FieldType::DateTime, 0.0);
         insert.step();
+        Statement stored(m_connection, QStringLiteral("SELECT ID FROM Stoppuhr WHERE Benutzer=?"),
+                         Context);
+        stored.bind(1, FieldType::Text, m_user);
+        stored.step();
+        row = stored.integer(0);
+        while (stored.step()) {
+        }
     });
+    m_row = row;
     m_project = project;
     m_task = task;
     m_begin = begin;
@@ -144,10 +154,10 @@ void Stopwatch::subtract(std::chrono::seconds absence) {
     if (!m_running || absence <= 0s)
         return;
     const std::chrono::seconds total = m_subtracted + absence;
-    Statement update(m_connection, QStringLiteral("UPDATE Stoppuhr SET Abzug=? WHERE Benutzer=?"),
+    Statement update(m_connection, QStringLiteral("UPDATE Stoppuhr SET Abzug=? WHERE ID=?"),
                      Context);
     update.bind(1, FieldType::DateTime, double(total.count()) / SecondsPerDay);
-    update.bind(2, FieldType::Text, m_user);
+    update.bind(2, m_row);
     m_connection.write([&] { update.step(); });
     m_subtracted = total;
     Q_EMIT tick();
@@ -179,9 +189,9 @@ void Stopwatch::finish() {
 void Stopwatch::discard() {
     if (!m_running)
         return;
-    Statement remove(m_connection, QStringLiteral("DELETE FROM Stoppuhr WHERE Benutzer=?"),
-                     Context);
-    remove.bind(1, FieldType::Text, m_user);
+    // Its own row only: another session of the user may have started one since.
+    Statement remove(m_connection, QStringLiteral("DELETE FROM Stoppuhr WHERE ID=?"), Context);
+    remove.bind(1, m_row);
     m_connection.write([&] { remove.step(); });
     endRunning();
     Q_EMIT stopped();
@@ -197,6 +207,7 @@ void Stopwatch::beginRunning() {
 
 void Stopwatch::endRunning() {
     m_running = false;
+    m_row = 0;
     m_project = 0;
     m_task = 0;
     m_title.clear();

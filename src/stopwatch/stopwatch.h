@@ -106,6 +106,7 @@ private:
     QString m_user;
     QTimer* m_ticker;
     bool m_running = false;
+    qint64 m_row = 0; // its ID in Stoppuhr
     bool m_shown = true;
     int m_project = 0;
     int m_task = 0;

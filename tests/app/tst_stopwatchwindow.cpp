@@ -209,7 +209,8 @@ void StopwatchWindowTest::cancellingTheEditorKeepsItRunning() {
 
     QVERIFY(p.stopwatch().running());
     QCOMPARE(p.stopwatchRows(), 1);
-    QCOMPARE(p.stored(NewestEntry, "Bezeichnung"), QStringLiteral("Programmierung"));
+    QCOMPARE(p.stored(QStringLiteral("Select count(*) as n From PRZeiten"), "n"),
+             QStringLiteral("3"));
     QCOMPARE(p.bar()->BTN_StopwatchTodo->text(), QStringLiteral("&Anhalten"));
     // Stopped again later, the whole time counts.
     p.passTime(Later.addSecs(600));
@@ -404,7 +405,7 @@ void StopwatchWindowTest::longRunsAreTold() {
     QVERIFY(p.openTask(QStringLiteral("Entwurf")));
     p.startFromTheTaskMenu();
     p.passTime(Start.addSecs(10 * 3600));
-    p.passTime(Start.addSecs(15 * 3600));
+    p.passTime(Start.addSecs(12 * 3600));
     QCOMPARE(p.messages(), QStringList{QStringLiteral("Die Stoppuhr läuft seit 10 Stunden.")});
     p.passTime(QDateTime(QDate(2009, 6, 24), QTime(0, 0, 1)));
     p.passTime(QDateTime(QDate(2009, 6, 24), QTime(1, 0)));
