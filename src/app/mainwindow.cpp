@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/absencequestion.h"
 #include "app/colourschemes.h"
 #include "app/keyboardshortcuts.h"
 #include "app/navigation.h"
@@ -7,7 +8,6 @@
 #include "app/programfiles.h"
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
-#include "app/absencequestion.h"
 #include "app/stopwatchcontrol.h"
 #include "app/trayicon.h"
 #include "app/windowplacement.h"

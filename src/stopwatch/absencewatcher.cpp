@@ -50,7 +50,7 @@ void AbsenceWatcher::stop() {
     if (!m_watching)
         return;
     m_watching = false;
-    ++m_generation;
+    forgetQuestions();
     if (m_bus.isConnected())
         m_bus.disconnect(Service, Path, Interface, QStringLiteral("ActiveChanged"), this,
                          SLOT(activeChanged(bool)));
@@ -64,17 +64,39 @@ void AbsenceWatcher::stop() {
 void AbsenceWatcher::poll() {
     if (!m_watching || !m_bus.isConnected())
         return;
+    takeIdleAnswerIfCome();
+    if (m_idleQuestion)
+        return; // a desktop that is slow to answer is not asked twice
     m_lastPoll = Clock::now();
-    askIdleTime();
+    // No watcher on the answer: it would wake the program when it comes.
+    m_idleQuestion = m_bus.asyncCall(call(QStringLiteral("GetSessionIdleTime")));
 }
 
 void AbsenceWatcher::pollIfDue() {
     if (!m_watching)
         return;
+    takeIdleAnswerIfCome();
     // Either way: a clock put back by an hour (summer time ending) must not stop the watch.
     if (!m_lastPoll.isValid() ||
         std::abs(m_lastPoll.secsTo(Clock::now())) >= qint64(PollInterval.count()))
         poll();
+}
+
+void AbsenceWatcher::takeIdleAnswer() {
+    if (m_idleQuestion)
+        m_idleQuestion->waitForFinished();
+    takeIdleAnswerIfCome();
+}
+
+void AbsenceWatcher::takeIdleAnswerIfCome() {
+    if (!m_idleQuestion || !m_idleQuestion->isFinished())
+        return;
+    // A desktop without the service, or without this method, answers with an error: then
+    // there is nothing to notice.
+    const QDBusPendingReply<uint> reply = *m_idleQuestion;
+    m_idleQuestion.reset();
+    if (reply.isValid())
+        idleTimeRead(std::chrono::milliseconds(reply.value()), m_lastPoll);
 }
 
 void AbsenceWatcher::track(QDBusPendingCallWatcher* answer) {
@@ -89,14 +111,13 @@ void AbsenceWatcher::askIdleTime() {
     auto* answer = new QDBusPendingCallWatcher(
         m_bus.asyncCall(call(QStringLiteral("GetSessionIdleTime"))), this);
     const int generation = m_generation;
+    const QDateTime askedAt = Clock::now();
     // Connected first, so that it runs before track() counts the answer as come.
     connect(answer, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher* w) {
-                // A desktop without the service, or without this method, answers with an error:
-                // then there is nothing to notice.
+            [this, generation, askedAt](QDBusPendingCallWatcher* w) {
                 const QDBusPendingReply<uint> reply = *w;
                 if (generation == m_generation && reply.isValid())
-                    idleTimeRead(std::chrono::milliseconds(reply.value()));
+                    idleTimeRead(std::chrono::milliseconds(reply.value()), askedAt);
             });
     track(answer);
 }
@@ -123,9 +144,8 @@ void AbsenceWatcher::activeChanged(bool active) {
         unlocked(Clock::now());
 }
 
-void AbsenceWatcher::idleTimeRead(std::chrono::milliseconds idle) {
-    const QDateTime now = Clock::now();
-    const QDateTime since = now.addMSecs(-idle.count());
+void AbsenceWatcher::idleTimeRead(std::chrono::milliseconds idle, const QDateTime& askedAt) {
+    const QDateTime since = askedAt.addMSecs(-idle.count());
     if (m_locked) {
         // Idle before the screen was locked: away since then. Activity on the lock screen
         // (a moved mouse) ends nothing.
@@ -138,7 +158,14 @@ void AbsenceWatcher::idleTimeRead(std::chrono::milliseconds idle) {
     if (m_idleSince.isValid() && m_idleSince.msecsTo(since) > Tolerance.count())
         absenceEnded(m_idleSince, m_idleReadAt);
     m_idleSince = since;
-    m_idleReadAt = now;
+    m_idleReadAt = askedAt;
+}
+
+// Answers to questions asked before the screen was locked or unlocked describe the time before:
+// they are not taken.
+void AbsenceWatcher::forgetQuestions() {
+    ++m_generation;
+    m_idleQuestion.reset();
 }
 
 void AbsenceWatcher::locked(const QDateTime& moment) {
@@ -146,6 +173,7 @@ void AbsenceWatcher::locked(const QDateTime& moment) {
         return;
     m_locked = true;
     m_awaySince = moment;
+    forgetQuestions();
     // Locked by hand the idle time is nil; locked by the desktop after a while without
     // activity, the absence began with that while.
     askIdleTime();
@@ -155,6 +183,7 @@ void AbsenceWatcher::unlocked(const QDateTime& moment) {
     if (!m_locked)
         return;
     m_locked = false;
+    forgetQuestions();
     const QDateTime begin = m_awaySince;
     m_awaySince = QDateTime();
     m_idleSince = moment; // unlocking is activity

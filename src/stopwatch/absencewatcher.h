@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QDateTime>
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 class QDBusPendingCallWatcher;
 
@@ -18,8 +20,10 @@ class QDBusPendingCallWatcher;
 // nothing to announce: no error, nothing shown.
 //
 // The idle time is only asked for, never pushed, so the watcher asks it at most every
-// pollInterval, on pollIfDue() - the stopwatch's display tick calls it, so watching adds no
-// wake-ups of its own. Every question to the desktop goes out without waiting for the answer.
+// PollInterval, on pollIfDue() - the stopwatch's display tick calls it, so watching adds no
+// timer of its own. Nor does the answer wake the program: it is taken on the next tick (the
+// idle time counted from the moment it was asked). Nothing waits for the desktop. What the
+// desktop announces (the screen locked or unlocked) is dealt with at once.
 // Times are the program's clock (platform/clock.h). Free of widgets.
 class AbsenceWatcher : public QObject {
     Q_OBJECT
@@ -34,15 +38,19 @@ public:
     void stop();
     bool watching() const { return m_watching; }
 
-    // True while an answer of the desktop is still to come.
+    // True while an answer to a question asked at a lock or at the start is still to come
+    // (those are taken as they come).
     bool awaitingAnswer() const { return m_pendingAnswers > 0; }
 
 public Q_SLOTS:
-    // Asks the desktop for the idle time now.
+    // Asks the desktop for the idle time now, unless the last question is still unanswered.
     void poll();
-    // Asks when pollInterval has passed on the clock since the last question (or the clock was
-    // put back).
+    // On the display tick: takes the answer to the last question when it has come, and asks
+    // again when PollInterval has passed on the clock since (or the clock was put back).
     void pollIfDue();
+    // Takes the answer to the last question about the idle time, waiting for it when it has
+    // not come yet; for tests, which have no tick to wait for.
+    void takeIdleAnswer();
 
 Q_SIGNALS:
     // The user is back after an absence longer than the option, from `begin` to `end`.
@@ -54,7 +62,9 @@ private Q_SLOTS:
 private:
     void askIdleTime();
     void askLocked();
-    void idleTimeRead(std::chrono::milliseconds idle);
+    void takeIdleAnswerIfCome();
+    void forgetQuestions();
+    void idleTimeRead(std::chrono::milliseconds idle, const QDateTime& askedAt);
     void locked(const QDateTime& moment);
     void unlocked(const QDateTime& moment);
     void absenceEnded(const QDateTime& begin, const QDateTime& end);
@@ -63,9 +73,12 @@ private:
     QDBusConnection m_bus;
     bool m_watching = false;
     int m_pendingAnswers = 0;
-    // Raised by stop(), so that answers to questions asked before are dropped.
+    // Raised by stop() and at a lock or unlock, so that answers to questions asked before are
+    // dropped.
     int m_generation = 0;
     QDateTime m_lastPoll;
+    // The question about the idle time asked on the last poll, until its answer is taken.
+    std::optional<QDBusPendingCall> m_idleQuestion;
     // Since when no activity is known: from the last idle time read, while not locked.
     QDateTime m_idleSince;
     // When that was read: away for sure from m_idleSince until then.

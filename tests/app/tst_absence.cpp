@@ -65,6 +65,7 @@ struct Running {
     }
     void settle() {
         PrivateSessionBus::roundTrip(bus.connection(), FakeScreenSaver::Service);
+        watcher->takeIdleAnswer();
         PrivateSessionBus::waitUntil([this] { return !watcher->awaitingAnswer(); });
     }
     void start() {
@@ -100,6 +101,7 @@ struct Program : StartedProgram {
     static void at(const QTime& time) { Clock::setNow(QDateTime(QDate(2009, 6, 23), time)); }
     void settle() {
         PrivateSessionBus::roundTrip(QDBusConnection::sessionBus(), FakeScreenSaver::Service);
+        window().absenceWatcher()->takeIdleAnswer();
         PrivateSessionBus::waitUntil(
             [this] { return !window().absenceWatcher()->awaitingAnswer(); });
     }
@@ -157,10 +159,14 @@ void TestAbsence::inTheProgram_data() {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("effort");
     QTest::newRow("stop at the beginning")
-        << "Bei Beginn der Abwesenheit anhalten" << true << "09:15:30" << "09:30:00" << "00:14";
-    QTest::newRow("subtract, stopped later")
-        << "Abwesenheit abziehen" << false << "09:55:30" << "10:38:05" << "00:42";
-    QTest::newRow("keep, stopped later") << "Zeit behalten" << false << "09:15:30" << "10:38:05"
+        << "Bei Beginn der Abwesenheit anhalten" << true << "09:15:30"
+        << "09:30:00"
+        << "00:14";
+    QTest::newRow("subtract, stopped later") << "Abwesenheit abziehen" << false << "09:55:30"
+                                             << "10:38:05"
+                                             << "00:42";
+    QTest::newRow("keep, stopped later") << "Zeit behalten" << false << "09:15:30"
+                                         << "10:38:05"
                                          << "01:22";
 }
 

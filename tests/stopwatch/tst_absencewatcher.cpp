@@ -32,6 +32,7 @@ struct Desktop {
     // Everything the desktop said has reached the watcher and all its questions are answered.
     void settle() {
         PrivateSessionBus::roundTrip(bus.connection(), FakeScreenSaver::Service);
+        watcher.takeIdleAnswer();
         PrivateSessionBus::waitUntil([this] { return !watcher.awaitingAnswer(); });
     }
     void poll() {
