@@ -2,6 +2,7 @@
 
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "stopwatch/absenceoption.h"
 #include "stopwatch/absencewatcher.h"
 #include "stopwatch/stopwatch.h"
 
@@ -36,9 +37,10 @@ void AbsenceQuestion::ask(const QDateTime& begin, const QDateTime& end) {
     // One question at a time: what comes while it stands was part of the same absence.
     if (m_asking || !m_stopwatch.running())
         return;
-    // Time before the start was never counted.
+    // Time before the start was never counted; what is left of the absence must still be long
+    // enough to ask about.
     const QDateTime from = qMax(begin, m_stopwatch.begin());
-    if (from >= end)
+    if (from.msecsTo(end) <= qint64(AbsenceOption::minutes()) * 60 * 1000)
         return;
     int answer = 0;
     {

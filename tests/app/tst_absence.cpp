@@ -136,6 +136,8 @@ private slots:
     void answers_data();
     void answers();
     void shortAbsenceAsksNothing();
+    void onlyTheCountedTimeIsAsked_data();
+    void onlyTheCountedTimeIsAsked();
     void noScreenSaverAsksNothing();
     void stoppedWhileAsked();
     void questionText_data();
@@ -282,6 +284,45 @@ void TestAbsence::shortAbsenceAsksNothing() {
     f.settle();
     QCOMPARE(f.env.dialogs().shown().size(), 0);
     QCOMPARE(f.stopwatch->elapsed(), 30min);
+}
+
+void TestAbsence::onlyTheCountedTimeIsAsked_data() {
+    QTest::addColumn<QTime>("back");
+    QTest::addColumn<QString>("question"); // empty: none
+    QTest::newRow("20 minutes of it counted")
+        << QTime(12, 20) << "Sie waren von 12:00 bis 12:20 abwesend.";
+    QTest::newRow("8 minutes of it counted") << QTime(12, 8) << "";
+}
+
+// Found running again at the start of the program with the desktop idle since 11:30: the time
+// before the stopwatch's start was never counted.
+void TestAbsence::onlyTheCountedTimeIsAsked() {
+    QFETCH(QTime, back);
+    QFETCH(QString, question);
+    Running f;
+    QVERIFY2(f.bus.isValid(), qPrintable(f.bus.errorText()));
+    at(QTime(11, 30));
+    f.saver.activity();
+    at(QTime(12, 0));
+    f.start();
+    at(back);
+    f.watcher->poll();
+    f.settle();
+    at(back.addSecs(5));
+    f.saver.activity();
+    at(back.addSecs(30));
+    f.env.dialogs().scriptChoice("Abwesenheit abziehen");
+    f.watcher->poll();
+    f.settle();
+    if (question.isEmpty()) {
+        QCOMPARE(f.env.dialogs().shown().size(), 0);
+        QCOMPARE(f.stopwatch->subtracted(), 0s);
+        f.env.dialogs().clearAnswers();
+        return;
+    }
+    QCOMPARE(f.env.dialogs().shown().size(), 1);
+    QCOMPARE(f.env.dialogs().shown().first().text, question);
+    QCOMPARE(f.stopwatch->subtracted(), std::chrono::seconds(QTime(12, 0).secsTo(back)));
 }
 
 void TestAbsence::noScreenSaverAsksNothing() {
