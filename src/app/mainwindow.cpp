@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/absencequestion.h"
 #include "app/colourschemes.h"
 #include "app/keyboardshortcuts.h"
 #include "app/navigation.h"
@@ -28,6 +29,7 @@
 #include "projects/projectfolder.h"
 #include "projects/projectlist.h"
 #include "serverdialog/serverdialog.h"
+#include "stopwatch/absencewatcher.h"
 #include "stopwatch/stopwatch.h"
 #include "tasks/followuplist.h"
 #include "tasks/taskeditor.h"
@@ -227,6 +229,9 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     m_tray = new TrayIcon(this);
     m_stopwatch = new Stopwatch(dm.ADOConnection1, Stopwatch::loginName(), this);
     m_stopwatchControl = new StopwatchControl(*this, dm, *m_stopwatch, *m_tray);
+    // After the control: stopping at an absence's beginning opens its editor.
+    m_absenceWatcher = new AbsenceWatcher(QDBusConnection::sessionBus(), this);
+    m_absenceQuestion = new AbsenceQuestion(*m_stopwatch, *m_absenceWatcher, this);
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
 }

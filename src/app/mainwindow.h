@@ -27,6 +27,8 @@ class ReportEngine;
 class RemarksPanel;
 class ServerDialog;
 class ClientDialog;
+class AbsenceQuestion;
+class AbsenceWatcher;
 class Stopwatch;
 class StopwatchControl;
 class TaskList;
@@ -141,6 +143,8 @@ public:
     Stopwatch* stopwatch() const { return m_stopwatch; }
     StopwatchControl* stopwatchControl() const { return m_stopwatchControl; }
     TrayIcon* trayIcon() const { return m_tray; }
+    // Watches the desktop for breaks while the stopwatch runs; the question it leads to.
+    AbsenceWatcher* absenceWatcher() const { return m_absenceWatcher; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -240,4 +244,6 @@ private:
     Stopwatch* m_stopwatch = nullptr;
     StopwatchControl* m_stopwatchControl = nullptr;
     TrayIcon* m_tray = nullptr;
+    AbsenceWatcher* m_absenceWatcher = nullptr;
+    AbsenceQuestion* m_absenceQuestion = nullptr;
 };

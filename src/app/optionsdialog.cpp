@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "stopwatch/absenceoption.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -100,6 +101,15 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
     layout->addSpacing(10);
+    m_absence = numberField(this, "EDT_Abwesenheit");
+    m_absence->setFixedWidth(NumberWidth);
+    auto* absenceRow = new QHBoxLayout;
+    absenceRow->setSpacing(8);
+    absenceRow->addWidget(label(this, "LBL_Abwesenheit", QStringLiteral("Abwesenheit nach")));
+    absenceRow->addWidget(m_absence);
+    absenceRow->addWidget(label(this, "LBL_AbwesenheitMinuten", QStringLiteral("Minuten")));
+    absenceRow->addStretch(1);
+    layout->addLayout(absenceRow);
     m_billing = new BillingOptionsGroup(this);
     layout->addWidget(m_billing);
     layout->addStretch(1);
@@ -107,7 +117,8 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
 
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
-    setTabOrder(m_schemes, m_billing->vatField());
+    setTabOrder(m_schemes, m_absence);
+    setTabOrder(m_absence, m_billing->vatField());
     setTabOrder(m_billing->vatField(), m_billing->senderField());
     setTabOrder(m_billing->senderField(), m_billing->patternField());
     setTabOrder(m_billing->patternField(), saveButton());
@@ -129,6 +140,8 @@ void TForm12::showOptions(const OptionValues& current) {
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
     loadBillingOptions();
+    m_absenceMinutes = AbsenceOption::minutes();
+    m_absence->setText(QString::number(m_absenceMinutes));
     showOverMainWindow();
     m_refresh->setFocus(Qt::OtherFocusReason);
     m_refresh->selectAll();
@@ -159,7 +172,9 @@ void TForm12::save() {
     const bool schemeChanged =
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
     const bool billingChanged = m_billing->changed();
-    if (!refreshChanged && !tabStopChanged && !schemeChanged && !billingChanged) {
+    const bool absenceChanged = m_absence->text() != QString::number(m_absenceMinutes);
+    if (!refreshChanged && !tabStopChanged && !schemeChanged && !billingChanged &&
+        !absenceChanged) {
         finish();
         return;
     }
@@ -177,14 +192,30 @@ void TForm12::save() {
                           .arg(MinTabStop)
                           .arg(MaxTabStop)))
         return;
+    if (absenceChanged &&
+        !acceptNumber(m_absence, AbsenceOption::MinMinutes, AbsenceOption::MaxMinutes,
+                      QStringLiteral("Eine Abwesenheit kann nach %1 bis %2 Minuten erkannt "
+                                     "werden.")
+                          .arg(AbsenceOption::MinMinutes)
+                          .arg(AbsenceOption::MaxMinutes)))
+        return;
     if (billingChanged && !m_billing->accept()) {
         stayAfterError();
         return;
     }
 
     // A failure to store reaches the user as the error box; the dialog stays open.
-    if (!runGuarded(
-            [&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged, billingChanged); })) {
+    if (absenceChanged && !runGuarded([&] {
+            AbsenceOption::setMinutes(m_absence->text().toInt());
+            m_absenceMinutes = m_absence->text().toInt();
+        })) {
+        stayAfterError();
+        return;
+    }
+    if ((refreshChanged || tabStopChanged || schemeChanged || billingChanged) &&
+        !runGuarded([&] {
+            writeOptions(refreshChanged, tabStopChanged, schemeChanged, billingChanged);
+        })) {
         stayAfterError();
         return;
     }

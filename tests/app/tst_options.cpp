@@ -11,6 +11,7 @@
 #include "projects/deletionwindow.h"
 #include "projects/newfolderdialog.h"
 #include "projects/projecteditor.h"
+#include "stopwatch/absenceoption.h"
 #include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
 #include "timerec/timeentryeditor.h"
@@ -142,6 +143,8 @@ private slots:
     void savingWithoutChangeWritesNothing();
     void failedStoreChangesNothing();
     void onlyChangedColumnsAreWritten();
+    void absenceOption_data();
+    void absenceOption();
     void choosingASchemeRecoloursAtOnceAndCancelRestores_data();
     void choosingASchemeRecoloursAtOnceAndCancelRestores();
     void savedSchemeStaysAndIsStored();
@@ -360,6 +363,63 @@ void OptionsTest::failedStoreChangesNothing() {
     QCOMPARE(s.program->taskEditor().findChild<BoundMemo*>()->tabWidthChars(), 4);
     s.click("BTN_Abbrechen");
     QVERIFY(!s.dialog().isVisible());
+}
+
+void OptionsTest::absenceOption_data() {
+    QTest::addColumn<int>("before"); // 0: none stored
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored"); // 0: none stored; -1: refused, as before
+    QTest::newRow("25") << 0 << "25" << 25;
+    QTest::newRow("lowest") << 30 << "1" << 1;
+    QTest::newRow("highest") << 0 << "240" << 240;
+    QTest::newRow("the default unchanged stores nothing") << 0 << "10" << 0;
+    QTest::newRow("0") << 30 << "0" << -1;
+    QTest::newRow("241") << 0 << "241" << -1;
+    QTest::newRow("empty") << 30 << "" << -1;
+}
+
+// "Abwesenheit nach … Minuten" is the user's own, in the settings store; the table keeps the
+// other options as they are.
+void OptionsTest::absenceOption() {
+    QFETCH(int, before);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    Started s;
+    QVERIFY(s.start(Row{5, 4, 0}));
+    if (before != 0)
+        AbsenceOption::setMinutes(before);
+    const auto storedValue = [] {
+        return SettingsStore(SettingsStore::Scope::User)
+            .readInteger(OrbentaKey, QStringLiteral("AbwesenheitMinuten"));
+    };
+    QVERIFY(s.openOptions());
+    QCOMPARE(s.inDialog<QLabel>("LBL_Abwesenheit")->text(), QStringLiteral("Abwesenheit nach"));
+    QCOMPARE(s.inDialog<QLabel>("LBL_AbwesenheitMinuten")->text(), QStringLiteral("Minuten"));
+    QCOMPARE(s.inDialog<QLineEdit>("EDT_Abwesenheit")->text(),
+             QString::number(before != 0 ? before : 10));
+
+    s.type("EDT_Abwesenheit", typed);
+    s.click("BTN_Speichern");
+    QCOMPARE(s.table->rows(), QList<Row>{(Row{5, 4, 0})});
+    if (stored < 0) {
+        QCOMPARE(s.env.dialogs().shown().size(), 1);
+        const auto& shown = s.env.dialogs().shown().first();
+        QCOMPARE(shown.kind, MessageDialogs::Kind::Error);
+        QCOMPARE(shown.title, QStringLiteral("Ungültige Eingabe"));
+        QCOMPARE(shown.text,
+                 QStringLiteral("Eine Abwesenheit kann nach 1 bis 240 Minuten erkannt werden."));
+        QVERIFY(s.dialog().isVisible());
+        QCOMPARE(QApplication::focusWidget(), s.inDialog("EDT_Abwesenheit"));
+        QCOMPARE(storedValue(), before != 0 ? std::optional<int>(before) : std::nullopt);
+        s.click("BTN_Abbrechen");
+        return;
+    }
+    QVERIFY(s.env.dialogs().shown().isEmpty());
+    QVERIFY(!s.dialog().isVisible());
+    QCOMPARE(storedValue(), stored != 0 ? std::optional<int>(stored) : std::nullopt);
+    QVERIFY(s.openOptions());
+    QCOMPARE(s.inDialog<QLineEdit>("EDT_Abwesenheit")->text(),
+             QString::number(AbsenceOption::minutes()));
 }
 
 void OptionsTest::onlyChangedColumnsAreWritten() {

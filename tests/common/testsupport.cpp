@@ -160,6 +160,11 @@ void OrbentaTest::prepareRun(const QString& settingsFolder) {
     resetDialogs();
     SettingsStore::setLocations(settingsFolder + QStringLiteral("/machine/Orbenta.json"),
                                 settingsFolder + QStringLiteral("/user/Orbenta.json"));
+    // No desktop services of the machine (its screen saver, its notifications): a session bus
+    // that is not there. Tests of them start a bus of their own (sessionbus.h).
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            (QStringLiteral("unix:path=") + settingsFolder + QStringLiteral("/no-session-bus"))
+                .toUtf8());
 }
 
 TestEnvironment::TestEnvironment()
