@@ -281,9 +281,11 @@ void RecurrenceTest::doneTaskAndItsEntriesStayAsTheyAre() {
             entries.append();
             entries.fieldByName(QStringLiteral("PRID")).setAsInteger(db.project);
             entries.fieldByName(QStringLiteral("AID")).setAsInteger(anr);
-            entries.fieldByName(QStringLiteral("Von"))
-                .setAsDateTime(
-                    DateTimeValue::fromDateTime(QDateTime(QDate(2009, 3, 2), QTime(hour, 0))));
+            entries.fieldByName(QStringLiteral("VonDatum"))
+                .setAsDateTime(DateTimeValue::fromDate(QDate(2009, 3, 2)));
+            entries.fieldByName(QStringLiteral("VonUhrzeit")).setAsDateTime(hour / 24.0);
+            entries.fieldByName(QStringLiteral("Bezeichnung"))
+                .setAsString(QStringLiteral("Belege"));
             entries.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(1.0 / 24);
             entries.post();
         }
