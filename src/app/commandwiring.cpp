@@ -320,6 +320,12 @@ void TTMSForm1::wireTasks() {
         connect(editor, &TForm5::saved, followUps, [this, followUps](bool percentageChanged) {
             runGuarded([&] { followUps->taskSaved(percentageChanged, !PN_WV->isHidden()); });
         });
+        // The next task of a recurring one marked done shows in the open project's task list,
+        // its order and the check box kept.
+        connect(editor, &TForm5::renewed, tasks, guarded([tasks, nav] {
+                    if (nav->projectOpen())
+                        tasks->AdvOfficeCheckBox1Click();
+                }));
     }
 }
 

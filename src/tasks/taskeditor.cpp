@@ -13,6 +13,7 @@
 #include "platform/messagedialogs.h"
 #include "tasks/linkhighlighter.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,7 +97,8 @@ TaskProject TaskProject::fromCurrentRow(Dataset& projects) {
 }
 
 TForm5::TForm5(Tdm& dm, QWidget* mainWindow)
-    : EntryDialog(mainWindow, "AdvGlowButton2", "AdvGlowButton1"), m_dm(dm) {
+    : EntryDialog(mainWindow, "AdvGlowButton2", "AdvGlowButton1"), m_dm(dm),
+      m_recurrence(dm.ADOConnection1) {
     setObjectName(QStringLiteral("Form5"));
     buildWindow();
     setTabOrder();
@@ -167,7 +170,15 @@ void TForm5::buildWindow() {
     grid->addLayout(period, row, 1);
     ++row;
 
-    addRow(QStringLiteral("Wiedervorlage:"), AWV);
+    // The rule by which the task comes back stands beside the follow-up date it moves.
+    auto* followUp = new QHBoxLayout;
+    followUp->setSpacing(10);
+    followUp->addWidget(AWV);
+    followUp->addLayout(buildRecurrenceFields(fields));
+    followUp->addStretch(1);
+    grid->addWidget(label(fields, QStringLiteral("Wiedervorlage:")), row, 0);
+    grid->addLayout(followUp, row, 1);
+    ++row;
 
     AerledigtP = named<BoundSpinBox>(fields, "AerledigtP");
     AerledigtP->setRange(0, 100);
@@ -221,9 +232,10 @@ void TForm5::buildWindow() {
 }
 
 void TForm5::setTabOrder() {
-    const QList<QWidget*> order{ABezeichnung,  APrio,        ADelegiert,    AVermerk,  AVon,
-                                ABis,          AWV,          AerledigtP,    AErledigt, AStundensatz,
-                                ABeschreibung, saveButton(), cancelButton()};
+    const QList<QWidget*> order{
+        ABezeichnung, APrio,        ADelegiert,    AVermerk,          AVon,
+        ABis,         AWV,          AWiederholung, AWiederholungAlle, AerledigtP,
+        AErledigt,    AStundensatz, ABeschreibung, saveButton(),      cancelButton()};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     AdvProgressBar1->setFocusPolicy(Qt::NoFocus);
@@ -250,6 +262,8 @@ void TForm5::newTask(const TaskProject& project) {
     ABis->clear();
     AWV->clear();
     AErledigt->clear();
+    showRule({});
+    noteLoaded(true);
     open(project);
 }
 
@@ -265,13 +279,16 @@ void TForm5::editTask(const TaskProject& project) {
                         QStringLiteral("ADelegiert"), QStringLiteral("AVermerk"),
                         QStringLiteral("AErledigtP"), QStringLiteral("ABeschreibung"),
                         QStringLiteral("AVon"), QStringLiteral("ABis"), QStringLiteral("AWV"),
-                        QStringLiteral("AErledigt"), QStringLiteral("AStundensatz")});
+                        QStringLiteral("AErledigt"), QStringLiteral("AStundensatz"),
+                        QStringLiteral("AWiederholung"), QStringLiteral("AWiederholungAlle")});
     try {
         AerledigtP->reload();
         AVon->setText(EntryForm::dateText(tasks, QStringLiteral("AVon")));
         ABis->setText(EntryForm::dateText(tasks, QStringLiteral("ABis")));
         AWV->setText(EntryForm::dateText(tasks, QStringLiteral("AWV")));
         AErledigt->setText(EntryForm::dateText(tasks, QStringLiteral("AErledigt")));
+        noteLoaded(false);
+        showRule(m_loaded.rule);
     } catch (...) {
         tasks.cancel();
         throw;
@@ -330,22 +347,22 @@ void TForm5::save() {
     // A date that cannot be read, a row the engine refuses or deleted meanwhile, or another
     // user's change the user does not want to overwrite keeps the editor open with the row
     // pending, so the user can correct it, copy the texts or cancel.
+    TaskRecurrence::Outcome renewal;
     const bool ran = runGuarded([&] {
+        if (!checkRecurrence())
+            return;
         if (!storePeriodDate(AVon, QStringLiteral("AVon"), true))
             return;
         if (!storePeriodDate(ABis, QStringLiteral("ABis"), false))
             return;
         storeDate(tasks, QStringLiteral("AErledigt"), AErledigt->text());
         storeDate(tasks, QStringLiteral("AWV"), AWV->text());
+        storeRule();
         changed = m_percentageChanged;
         // A new rate changes what the project's time is worth: stored with the task.
         const bool rateChanged =
             AStundensatz->text() != tasks.fieldByName(QStringLiteral("AStundensatz")).asString();
-        posted = EntryForm::postAskingOnConflict(tasks, {}, [&] {
-            if (rateChanged)
-                ProjectValue::recomputeTask(m_dm.ADOConnection1,
-                                            tasks.fieldByName(QStringLiteral("Anr")).asInteger());
-        });
+        posted = storeTask(renewal, rateChanged);
         keptOverConflict = !posted;
     });
     if (!posted) {
@@ -355,6 +372,8 @@ void TForm5::save() {
     }
     finish();
     Q_EMIT saved(changed);
+    if (renewal.copy != 0)
+        Q_EMIT renewed(renewal.copy);
 }
 
 void TForm5::cancel() {
@@ -367,4 +386,136 @@ void TForm5::cancel() {
 
 void TForm5::AerledigtPChange() {
     AdvProgressBar1->setValue(AerledigtP->value());
+}
+
+QLayout* TForm5::buildRecurrenceFields(QWidget* parent) {
+    AWiederholung = named<QComboBox>(parent, "AWiederholung");
+    AWiederholung->addItems(RecurrenceRule::unitChoices());
+    AWiederholungAlle = named<QSpinBox>(parent, "AWiederholungAlle");
+    AWiederholungAlle->setRange(1, RecurrenceRule::MaxEvery);
+    AWiederholungAlle->setFixedWidth(PercentWidth);
+    AWiederholungEinheit = named<QLabel>(parent, "AWiederholungEinheit");
+    AWiederholungEinheit->setMinimumWidth(
+        AWiederholungEinheit->fontMetrics().horizontalAdvance(QStringLiteral("Wochen")));
+    connect(AWiederholung, &QComboBox::currentIndexChanged, this,
+            [this] { AWiederholungChange(); });
+
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(6);
+    fields->addSpacing(12);
+    fields->addWidget(label(parent, QStringLiteral("Wiederholung:")));
+    fields->addWidget(AWiederholung);
+    fields->addSpacing(6);
+    fields->addWidget(new QLabel(QStringLiteral("alle"), parent));
+    fields->addWidget(AWiederholungAlle);
+    fields->addWidget(AWiederholungEinheit);
+    AWiederholungChange();
+    return fields;
+}
+
+RecurrenceRule TForm5::shownRule() const {
+    const int unit = AWiederholung->currentIndex();
+    return {unit < 0 ? int(RecurrenceRule::None) : unit, AWiederholungAlle->value()};
+}
+
+void TForm5::showRule(const RecurrenceRule& rule) {
+    AWiederholung->setCurrentIndex(rule.recurs() ? rule.unit : int(RecurrenceRule::None));
+    AWiederholungAlle->setValue(std::clamp(rule.every, 1, RecurrenceRule::MaxEvery));
+    AWiederholungChange();
+}
+
+void TForm5::AWiederholungChange() {
+    const RecurrenceRule rule = shownRule();
+    AWiederholungAlle->setEnabled(rule.recurs());
+    AWiederholungEinheit->setText(RecurrenceRule::unitText(rule.unit));
+}
+
+void TForm5::noteLoaded(bool newTask) {
+    Dataset& tasks = m_dm.Aufgaben;
+    m_loaded = {};
+    if (newTask)
+        return;
+    m_loaded.rule = {tasks.fieldByName(QStringLiteral("AWiederholung")).asInteger(),
+                     tasks.fieldByName(QStringLiteral("AWiederholungAlle")).asInteger()};
+    if (!m_loaded.rule.recurs())
+        m_loaded.rule = {};
+    m_loaded.from = EntryForm::storedDate(tasks, QStringLiteral("AVon"));
+    m_loaded.to = EntryForm::storedDate(tasks, QStringLiteral("ABis"));
+    m_loaded.followUp = EntryForm::storedDate(tasks, QStringLiteral("AWV"));
+    m_loaded.open = tasks.fieldByName(QStringLiteral("AErledigt")).isNull();
+}
+
+bool TForm5::checkRecurrence() {
+    if (!shownRule().recurs())
+        return true;
+    if (!AVon->text().trimmed().isEmpty() || !ABis->text().trimmed().isEmpty() ||
+        !AWV->text().trimmed().isEmpty())
+        return true;
+    MessageDialogs::instance().error(
+        QStringLiteral("Wiederholung"),
+        QStringLiteral("Eine Aufgabe, die sich wiederholt, braucht ein Datum, das weiterrückt: "
+                       "Von, Bis oder Wiedervorlage."));
+    EntryFocus::regainWindow(this);
+    EntryFocus::returnFocus(AWV);
+    return false;
+}
+
+void TForm5::storeRule() {
+    const RecurrenceRule rule = shownRule();
+    const RecurrenceRule& before = m_loaded.rule;
+    const bool same =
+        rule.recurs() ? rule.unit == before.unit && rule.every == before.every : !before.recurs();
+    if (same)
+        return;
+    Dataset& tasks = m_dm.Aufgaben;
+    tasks.fieldByName(QStringLiteral("AWiederholung")).setAsInteger(rule.unit);
+    if (rule.recurs())
+        tasks.fieldByName(QStringLiteral("AWiederholungAlle")).setAsInteger(rule.every);
+    else
+        tasks.fieldByName(QStringLiteral("AWiederholungAlle")).clear();
+}
+
+bool TForm5::storeTask(TaskRecurrence::Outcome& outcome, bool rateChanged) {
+    Dataset& tasks = m_dm.Aufgaben;
+    Connection& connection = m_dm.ADOConnection1;
+    const int anr = tasks.state() == Dataset::State::Insert
+                        ? 0
+                        : tasks.fieldByName(QStringLiteral("Anr")).asInteger();
+    const RecurrenceRule rule = shownRule();
+    const RecurrenceRule& before = m_loaded.rule;
+    TaskRecurrence::Change change;
+    change.wasOpen = m_loaded.open;
+    change.ruleOrDatesChanged =
+        rule.unit != before.unit || (rule.recurs() && rule.every != before.every) ||
+        EntryForm::storedDate(tasks, QStringLiteral("AVon")) != m_loaded.from ||
+        EntryForm::storedDate(tasks, QStringLiteral("ABis")) != m_loaded.to ||
+        EntryForm::storedDate(tasks, QStringLiteral("AWV")) != m_loaded.followUp;
+
+    // The task and what its series needs are stored whole or not at all; the question about
+    // another user's change is asked between two attempts, never inside a write.
+    const auto store = [&](bool overChanges) {
+        connection.write([&] {
+            m_recurrence.lockSeriesOf(anr);
+            if (overChanges)
+                tasks.postOverChanges();
+            else
+                tasks.post();
+            outcome = m_recurrence.taskStored(tasks.fieldByName(QStringLiteral("Anr")).asInteger(),
+                                              change);
+            if (rateChanged)
+                ProjectValue::recomputeTask(connection,
+                                            tasks.fieldByName(QStringLiteral("Anr")).asInteger());
+        });
+    };
+    try {
+        store(false);
+        return true;
+    } catch (const RowConflict& conflict) {
+        if (conflict.reason() != RowConflict::Reason::Changed)
+            throw;
+    }
+    if (!EntryForm::agreesToStoreOverChanges())
+        return false;
+    store(true);
+    return true;
 }

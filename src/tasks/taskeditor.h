@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/entrydialog.h"
+#include "tasks/recurrence.h"
 
 #include <QString>
 #include <optional>
@@ -12,7 +13,10 @@ class BoundMemo;
 class BoundSpinBox;
 class DateField;
 class LookupField;
+class QComboBox;
+class QLabel;
 class QProgressBar;
+class QSpinBox;
 
 // The project a task belongs to, as the editor needs it: the caption names it, and Save checks
 // the task's dates against its period. An empty start or end is no limit.
@@ -57,6 +61,9 @@ Q_SIGNALS:
     // After a successful save, once the editor is hidden: whether the user changed the done
     // percentage while it was open (the follow-up list is then rebuilt, else refreshed).
     void saved(bool percentageChanged);
+    // After such a save: marking a recurring task done added the next task of its series, with
+    // the key copy (the task list is to be re-run so that it shows).
+    void renewed(int copy);
 
 private:
     void buildWindow();
@@ -65,10 +72,33 @@ private:
     // Step 1 and 2 of Save: false when the user keeps the dialog open to correct the date.
     bool storePeriodDate(DateField* field, const QString& column, bool start);
 
+    // "Wiederholung:" and "alle ... <unit>" beside the follow-up date.
+    QLayout* buildRecurrenceFields(QWidget* parent);
+    RecurrenceRule shownRule() const;
+    void showRule(const RecurrenceRule& rule);
+    void AWiederholungChange();
+    // Notes the rule and the dates the task had when the editor opened.
+    void noteLoaded(bool newTask);
+    // A recurring task needs a date to move; false (after saying so) when it has none.
+    bool checkRecurrence();
+    // Writes the rule into the row, as far as the user changed it.
+    void storeRule();
+    // Posts the row and keeps its series in one write; false when the user keeps the editor
+    // open over another user's change.
+    bool storeTask(TaskRecurrence::Outcome& outcome, bool rateChanged);
+
     Tdm& m_dm;
     TaskProject m_project;
     bool m_opening = false;
     bool m_percentageChanged = false;
+
+    TaskRecurrence m_recurrence;
+    struct Loaded {
+        RecurrenceRule rule;
+        std::optional<double> from, to, followUp;
+        bool open = true;
+    };
+    Loaded m_loaded;
 
     BoundLineEdit* ABezeichnung = nullptr;
     LookupField* APrio = nullptr;
@@ -82,4 +112,7 @@ private:
     DateField* AErledigt = nullptr;
     BoundLineEdit* AStundensatz = nullptr;
     BoundMemo* ABeschreibung = nullptr;
+    QComboBox* AWiederholung = nullptr;
+    QSpinBox* AWiederholungAlle = nullptr;
+    QLabel* AWiederholungEinheit = nullptr;
 };

@@ -5,8 +5,10 @@
 #include "testsupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -147,6 +149,10 @@ private slots:
     void tabOrder();
     void rate_data();
     void rate();
+    void recurrenceRule_data();
+    void recurrenceRule();
+    void recurringTaskNeedsADate();
+    void markingDoneAddsTheNextTask();
 };
 
 void TaskEditorTest::newTaskDefaults() {
@@ -643,9 +649,10 @@ void TaskEditorTest::tabOrder() {
     QVERIFY(e.start());
     e.form->newTask(e.taskProject());
     QVERIFY(e.shown());
-    const QStringList expected{"ABezeichnung", "APrio",        "ADelegiert",   "AVermerk",
-                               "AVon",         "ABis",         "AWV",          "AerledigtP",
-                               "AErledigt",    "AStundensatz", "ABeschreibung"};
+    // "alle" is off, and skipped, while the task does not recur.
+    const QStringList expected{"ABezeichnung", "APrio",     "ADelegiert",   "AVermerk",
+                               "AVon",         "ABis",      "AWV",          "AWiederholung",
+                               "AerledigtP",   "AErledigt", "AStundensatz", "ABeschreibung"};
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -740,6 +747,196 @@ void TaskEditorTest::rate() {
     QVERIFY(!e.form->isVisible());
     QCOMPARE(e.env.dialogs().shown().size(), 0);
     QCOMPARE(storedValue, value);
+}
+
+// "Wiederholung:" chosen by typing its first letter, "alle" by typing the number: the unit
+// follows, and the rule is stored; a task with a rule is the first of its series.
+void TaskEditorTest::recurrenceRule_data() {
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("every");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("stored"); // -1: AWiederholung stays empty
+
+    QTest::newRow("daily, every 3") << "t"
+                                    << "3"
+                                    << "täglich"
+                                    << "Tage" << 1;
+    QTest::newRow("weekly") << "w"
+                            << "1"
+                            << "wöchentlich"
+                            << "Wochen" << 2;
+    QTest::newRow("monthly, every 12") << "m"
+                                       << "12"
+                                       << "monatlich"
+                                       << "Monate" << 3;
+    QTest::newRow("yearly, every 99") << "j"
+                                      << "99"
+                                      << "jährlich"
+                                      << "Jahre" << 4;
+    QTest::newRow("none") << "k"
+                          << ""
+                          << "keine"
+                          << "" << -1;
+}
+
+void TaskEditorTest::recurrenceRule() {
+    QFETCH(QString, letter);
+    QFETCH(QString, every);
+    QFETCH(QString, choice);
+    QFETCH(QString, unit);
+    QFETCH(int, stored);
+
+    Editor e;
+    QVERIFY(e.start());
+    const FixedClock clock(QDateTime(QDate(2009, 3, 2), QTime(9, 0)));
+    e.form->newTask(e.taskProject());
+    QVERIFY(e.shown());
+    auto* rule = e.get<QComboBox>("AWiederholung");
+    auto* everyField = e.get<QSpinBox>("AWiederholungAlle");
+    auto* unitLabel = e.get<QLabel>("AWiederholungEinheit");
+    QStringList choices;
+    for (int i = 0; i < rule->count(); ++i)
+        choices << rule->itemText(i);
+    QCOMPARE(choices, (QStringList{"keine", "täglich", "wöchentlich", "monatlich", "jährlich"}));
+    QCOMPARE(rule->currentText(), QStringLiteral("keine"));
+    QVERIFY(!everyField->isEnabled());
+    QCOMPARE(unitLabel->text(), QString());
+
+    e.typeInto("ABezeichnung", QStringLiteral("Umsatzsteuer"));
+    e.typeInto("AWV", QStringLiteral("10.03.2009"));
+    rule->setFocus();
+    QTest::keyClick(rule, Qt::Key_End); // start from another choice than the one typed
+    QTest::keyClicks(rule, letter);
+    QCOMPARE(rule->currentText(), choice);
+    QCOMPARE(unitLabel->text(), unit);
+    QCOMPARE(everyField->isEnabled(), stored > 0);
+    if (!every.isEmpty())
+        e.typeInto("AWiederholungAlle", every);
+    e.save();
+
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    auto tasks = e.stored();
+    QCOMPARE(tasks->recordCount(), 1);
+    const int anr = tasks->fieldByName(QStringLiteral("Anr")).asInteger();
+    if (stored < 0) {
+        QVERIFY(tasks->fieldByName(QStringLiteral("AWiederholung")).asInteger() == 0);
+        QVERIFY(tasks->fieldByName(QStringLiteral("ASerie")).isNull());
+        return;
+    }
+    QCOMPARE(tasks->fieldByName(QStringLiteral("AWiederholung")).asInteger(), stored);
+    QCOMPARE(tasks->fieldByName(QStringLiteral("AWiederholungAlle")).asInteger(), every.toInt());
+    QCOMPARE(tasks->fieldByName(QStringLiteral("ASerie")).asInteger(), anr);
+
+    // Opened again, the editor shows the rule stored.
+    e.form->editTask(e.taskProject());
+    QVERIFY(e.shown());
+    QCOMPARE(rule->currentText(), choice);
+    QCOMPARE(everyField->value(), every.toInt());
+    QCOMPARE(unitLabel->text(), unit);
+}
+
+void TaskEditorTest::recurringTaskNeedsADate() {
+    Editor e;
+    QVERIFY(e.start());
+    QSignalSpy closed(e.form.get(), &TForm5::closed);
+    e.form->newTask(e.taskProject());
+    QVERIFY(e.shown());
+    e.typeInto("ABezeichnung", QStringLiteral("Ablage"));
+    e.typeInto("AVon", QString());
+    QTest::keyClicks(e.get("AWiederholung"), QStringLiteral("w"));
+    e.save();
+
+    const auto& shown = e.env.dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, MessageDialogs::Kind::Error);
+    QCOMPARE(shown.first().title, QStringLiteral("Wiederholung"));
+    QCOMPARE(shown.first().text,
+             QStringLiteral("Eine Aufgabe, die sich wiederholt, braucht ein Datum, das "
+                            "weiterrückt: Von, Bis oder Wiedervorlage."));
+    QVERIFY(e.form->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), e.get("AWV"));
+    QCOMPARE(e.dm.Aufgaben.state(), Dataset::State::Insert);
+    QCOMPARE(e.stored()->recordCount(), 0);
+
+    // An end date alone will do.
+    e.typeInto("ABis", QStringLiteral("31.03.2009"));
+    e.save();
+    QVERIFY(!e.form->isVisible());
+    auto tasks = e.stored();
+    QCOMPARE(tasks->recordCount(), 1);
+    QCOMPARE(storedDate(*tasks, "ABis"), QDate(2009, 3, 31));
+    QCOMPARE(tasks->fieldByName(QStringLiteral("AWiederholung")).asInteger(), 2);
+}
+
+// A weekly task given its done date: the next week's task is stored with it; the rule changed on
+// that one holds for the task after it.
+void TaskEditorTest::markingDoneAddsTheNextTask() {
+    Editor e;
+    QVERIFY(e.start());
+    const FixedClock clock(QDateTime(QDate(2009, 3, 2), QTime(9, 0)));
+    QSignalSpy renewed(e.form.get(), &TForm5::renewed);
+    e.form->newTask(e.taskProject());
+    QVERIFY(e.shown());
+    e.typeInto("ABezeichnung", QStringLiteral("Wochenbericht"));
+    e.typeInto("AWV", QStringLiteral("6.3.2009"));
+    QTest::keyClicks(e.get("AWiederholung"), QStringLiteral("w"));
+    e.save();
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(renewed.count(), 0);
+    const int first = e.dm.Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
+
+    e.form->editTask(e.taskProject());
+    QVERIFY(e.shown());
+    e.typeInto("AErledigt", QStringLiteral("06.03.2009"));
+    e.save();
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(renewed.count(), 1);
+    const int second = renewed.takeFirst().first().toInt();
+    QVERIFY(second > first);
+
+    auto tasks = e.stored();
+    QCOMPARE(tasks->recordCount(), 2);
+    tasks->moveTo(0);
+    QCOMPARE(tasks->fieldByName(QStringLiteral("Anr")).asInteger(), first);
+    QCOMPARE(storedDate(*tasks, "AErledigt"), QDate(2009, 3, 6));
+    QCOMPARE(storedDate(*tasks, "AWV"), QDate(2009, 3, 6));
+    tasks->moveTo(1);
+    QCOMPARE(tasks->fieldByName(QStringLiteral("ABezeichnung")).asString(),
+             QStringLiteral("Wochenbericht"));
+    QCOMPARE(storedDate(*tasks, "AVon"), QDate(2009, 3, 9));
+    QCOMPARE(storedDate(*tasks, "AWV"), QDate(2009, 3, 13));
+    QVERIFY(tasks->fieldByName(QStringLiteral("AErledigt")).isNull());
+    QCOMPARE(tasks->fieldByName(QStringLiteral("ASerie")).asInteger(), first);
+
+    // Saving the done task again adds nothing.
+    e.form->editTask(e.taskProject());
+    QVERIFY(e.shown());
+    e.typeInto("AVermerk", QStringLiteral("erledigt"));
+    e.save();
+    QCOMPARE(renewed.count(), 0);
+    QCOMPARE(e.stored()->recordCount(), 2);
+
+    // The next one, every two weeks from now on.
+    e.openTasks();
+    e.dm.Aufgaben.last();
+    e.form->editTask(e.taskProject());
+    QVERIFY(e.shown());
+    QCOMPARE(e.text("AWV"), QStringLiteral("13.03.2009"));
+    QCOMPARE(e.get<QComboBox>("AWiederholung")->currentText(), QStringLiteral("wöchentlich"));
+    e.typeInto("AWiederholungAlle", QStringLiteral("2"));
+    e.typeInto("AErledigt", QStringLiteral("13.03.2009"));
+    e.save();
+    QCOMPARE(renewed.count(), 1);
+    tasks = e.stored();
+    QCOMPARE(tasks->recordCount(), 3);
+    tasks->moveTo(2);
+    QCOMPARE(storedDate(*tasks, "AVon"), QDate(2009, 3, 23));
+    QCOMPARE(storedDate(*tasks, "AWV"), QDate(2009, 3, 27));
+    QCOMPARE(tasks->fieldByName(QStringLiteral("AWiederholungAlle")).asInteger(), 2);
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
 }
 
 ORBENTA_TEST_MAIN(TaskEditorTest)

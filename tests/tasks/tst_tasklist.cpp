@@ -134,6 +134,7 @@ private slots:
     void addFromTimePage();
     void timeEntryForSelectedTask();
     void effortTotal();
+    void weeklyTaskMarkedDoneShowsNextWeek();
 };
 
 void TaskListTest::designColumns_data() {
@@ -515,6 +516,61 @@ void TaskListTest::effortTotal() {
     layout[9].field = QStringLiteral("AGesamtZeit");
     s.grid()->setColumnLayout(layout);
     QCOMPARE(s.grid()->cellText(0, 10), QStringLiteral("36:00"));
+}
+
+// A weekly follow-up marked done in the editor: the list shows next week's task in its place,
+// and the done one with the check box ticked.
+void TaskListTest::weeklyTaskMarkedDoneShowsNextWeek() {
+    const FixedClock clock(QDateTime(QDate(2009, 4, 6), QTime(9, 0)));
+    Started s;
+    QVERIFY(s.start());
+    {
+        Dataset a(s.dm().ADOConnection1, QStringLiteral("add"));
+        a.setSql(QStringLiteral("Select * From Aufgaben"));
+        a.open();
+        a.append();
+        a.fieldByName(QStringLiteral("AProjectnr")).setAsInteger(s.keys.webProject);
+        a.fieldByName(QStringLiteral("ABezeichnung")).setAsString(QStringLiteral("Bericht"));
+        a.fieldByName(QStringLiteral("AWV"))
+            .setAsDateTime(DateTimeValue::fromDate(QDate(2009, 4, 6)));
+        a.fieldByName(QStringLiteral("AWiederholung")).setAsInteger(2);
+        a.fieldByName(QStringLiteral("AWiederholungAlle")).setAsInteger(1);
+        a.post();
+        const int anr = a.fieldByName(QStringLiteral("Anr")).asInteger();
+        a.edit();
+        a.fieldByName(QStringLiteral("ASerie")).setAsInteger(anr);
+        a.post();
+    }
+    s.openTasksOf(s.keys.webProject);
+    clickHeader(s.grid(), 1); // by title
+    QCOMPARE(s.titles(), (QStringList{"Bericht", "Entwurf", "Umsetzung"}));
+
+    s.grid()->setFocus();
+    QTest::keyClick(s.grid(), Qt::Key_Return);
+    QVERIFY(s.editorShown());
+    QCOMPARE(s.editor().findChild<QLineEdit*>(QStringLiteral("ABezeichnung"))->text(),
+             QStringLiteral("Bericht"));
+    s.typeInto("AErledigt", QStringLiteral("06.04.2009"));
+    s.saveEditor();
+    QVERIFY(!s.editor().isVisible());
+
+    QCOMPARE(s.titles(), (QStringList{"Bericht", "Entwurf", "Umsetzung"}));
+    QCOMPARE(s.grid()->cellText(0, 6), QStringLiteral("13.04.2009"));
+    QCOMPARE(s.grid()->cellText(0, 9), QString());
+    QCOMPARE(s.struckOut(), (QList<bool>{false, false, false}));
+    QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where ABezeichnung='Bericht'")),
+             2);
+
+    QTest::mouseClick(s.list().AdvOfficeCheckBox1(), Qt::LeftButton);
+    QCOMPARE(s.titles(), (QStringList{"Angebot", "Bericht", "Bericht", "Entwurf", "Umsetzung"}));
+    // Angebot and one of the two Bericht are done; the other shows next week's date.
+    const QList<bool> struck = s.struckOut();
+    QCOMPARE(struck.at(0), true);
+    QCOMPARE(struck.at(1) + struck.at(2), 1);
+    QCOMPARE(s.grid()->cellText(struck.at(1) ? 2 : 1, 6), QStringLiteral("13.04.2009"));
+    QCOMPARE(s.grid()->cellText(struck.at(1) ? 1 : 2, 9), QStringLiteral("06.04.2009"));
+    QCOMPARE(struck.mid(3), (QList<bool>{false, false}));
+    QCOMPARE(s.env.dialogs().shown().size(), 0);
 }
 
 ORBENTA_TEST_MAIN(TaskListTest)
