@@ -82,6 +82,7 @@ void TTMSForm1::restoreBackup(const BackupCopy& copy) {
 }
 
 void TTMSForm1::closeDatabase() {
+    m_reminderClock->stop();
     if (m_navigation->projectOpen())
         m_navigation->BTN_PRClosePRClick();
     for (Dataset* data : {&m_dm->Projekte, &m_dm->Typen, &m_dm->Auftraggeber, &m_dm->Kategorien,
@@ -108,4 +109,5 @@ void TTMSForm1::reopenDatabase() {
         master->open();
     m_dm->openTimeWithoutProject();
     m_projects->grid()->setFocus();
+    startReminders();
 }

@@ -220,6 +220,7 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     buildPages();
     wireCommands();
     wireBackup();
+    wireReminders();
     wireServerSessions();
     // Until the first showing succeeds only the overview's tab stands.
     m_navigation->showOverview();
@@ -385,6 +386,7 @@ void TTMSForm1::FormShow() {
         raise();
         activateWindow();
         databaseOpened();
+        startReminders();
     });
 }
 

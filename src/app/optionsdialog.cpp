@@ -5,7 +5,9 @@
 #include "data/tdm.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "reminders/reminderoption.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -97,12 +99,17 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     schemeRow->addWidget(m_schemes);
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
+    layout->addSpacing(10);
+    m_reminders = new QCheckBox(QStringLiteral("Erinnerungen anzeigen"), this);
+    m_reminders->setObjectName(QStringLiteral("CB_Erinnerungen"));
+    layout->addWidget(m_reminders);
     layout->addStretch(1);
     layout->addLayout(buttonRow());
 
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
-    setTabOrder(m_schemes, saveButton());
+    setTabOrder(m_schemes, m_reminders);
+    setTabOrder(m_reminders, saveButton());
     setTabOrder(saveButton(), cancelButton());
 
     // The design's size, wider where the font needs it so no text is cut.
@@ -120,6 +127,7 @@ void TForm12::showOptions(const OptionValues& current) {
         m_schemes->setCurrentIndex(
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
+    m_reminders->setChecked(current.showReminders);
     showOverMainWindow();
     m_refresh->setFocus(Qt::OtherFocusReason);
     m_refresh->selectAll();
@@ -149,7 +157,8 @@ void TForm12::save() {
     const bool tabStopChanged = m_tabStop->text() != QString::number(m_current.tabStop);
     const bool schemeChanged =
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
-    if (!refreshChanged && !tabStopChanged && !schemeChanged) {
+    const bool remindersChanged = m_reminders->isChecked() != m_current.showReminders;
+    if (!refreshChanged && !tabStopChanged && !schemeChanged && !remindersChanged) {
         finish();
         return;
     }
@@ -169,7 +178,16 @@ void TForm12::save() {
         return;
 
     // A failure to store reaches the user as the error box; the dialog stays open.
-    if (!runGuarded([&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged); })) {
+    // The reminders are the user's own, in the settings, not in the shared database.
+    if (!runGuarded([&] {
+            if (remindersChanged)
+                ReminderOption::setShown(m_reminders->isChecked());
+            if (refreshChanged || tabStopChanged || schemeChanged)
+                writeOptions(refreshChanged, tabStopChanged, schemeChanged);
+        })) {
+        // Nothing stored: the setting goes back to what it was as well.
+        if (remindersChanged)
+            runGuarded([&] { ReminderOption::setShown(m_current.showReminders); });
         stayAfterError();
         return;
     }
@@ -181,8 +199,11 @@ void TForm12::save() {
         m_hooks.tabStopChanged(m_tabStop->text().toInt());
     if (schemeChanged && m_hooks.schemeChanged)
         m_hooks.schemeChanged(m_schemes->currentIndex());
+    if (remindersChanged && m_hooks.remindersChanged)
+        m_hooks.remindersChanged(m_reminders->isChecked());
     m_current = {m_refresh->text().toInt(), m_tabStop->text().toInt(),
-                 schemeChanged ? m_schemes->currentIndex() : m_current.scheme};
+                 schemeChanged ? m_schemes->currentIndex() : m_current.scheme,
+                 m_reminders->isChecked()};
     finish();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,7 @@ struct OptionValues {
     int refreshMinutes = 0; // 0: no automatic refresh
     int tabStop = 0;        // tab width of the editors' remark memos, in characters
     int scheme = 0;         // colour scheme number, 0 to 6
+    bool showReminders = true; // desktop reminders of due follow-ups (a setting of the user)
 };
 
 // The options dialog "Optionen": the refresh interval, the tab width of the editors' remark
@@ -31,6 +33,7 @@ public:
         std::function<void(int minutes)> refreshChanged; // stored; restart the refresh
         std::function<void(int chars)> tabStopChanged;   // stored; apply to the memos
         std::function<void(int scheme)> schemeChanged;   // stored; applied already
+        std::function<void(bool shown)> remindersChanged; // stored in the user's settings
     };
 
     // The refresh interval and the tab width accept these values; others are refused.
@@ -53,6 +56,7 @@ public:
     QLineEdit* AdvEdit1() const { return m_refresh; }
     QLineEdit* AdvEdit2() const { return m_tabStop; }
     QComboBox* AdvComboBox1() const { return m_schemes; }
+    QCheckBox* CB_Erinnerungen() const { return m_reminders; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,4 +77,5 @@ private:
     QLineEdit* m_refresh = nullptr;
     QLineEdit* m_tabStop = nullptr;
     QComboBox* m_schemes = nullptr;
+    QCheckBox* m_reminders = nullptr;
 };

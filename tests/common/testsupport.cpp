@@ -160,6 +160,10 @@ void OrbentaTest::prepareRun(const QString& settingsFolder) {
     resetDialogs();
     SettingsStore::setLocations(settingsFolder + QStringLiteral("/machine/Orbenta.json"),
                                 settingsFolder + QStringLiteral("/user/Orbenta.json"));
+    // Nor does anything reach the desktop's services (a reminder on the user's own desktop):
+    // the session bus is one that is not there, unless a test starts a bus of its own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QStringLiteral("unix:path=%1/no-session-bus").arg(settingsFolder).toUtf8());
 }
 
 TestEnvironment::TestEnvironment()
