@@ -10,6 +10,7 @@
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "projects/projectlist.h"
+#include "reminders/reminderclock.h"
 
 #include <QAction>
 #include <QTimer>

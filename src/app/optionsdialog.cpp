@@ -6,6 +6,7 @@
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "reminders/reminderoption.h"
+#include "stopwatch/absenceoption.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,16 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     schemeRow->addStretch(1);
     layout->addLayout(schemeRow);
     layout->addSpacing(10);
+    m_absence = numberField(this, "EDT_Abwesenheit");
+    m_absence->setFixedWidth(NumberWidth);
+    auto* absenceRow = new QHBoxLayout;
+    absenceRow->setSpacing(8);
+    absenceRow->addWidget(label(this, "LBL_Abwesenheit", QStringLiteral("Abwesenheit nach")));
+    absenceRow->addWidget(m_absence);
+    absenceRow->addWidget(label(this, "LBL_AbwesenheitMinuten", QStringLiteral("Minuten")));
+    absenceRow->addStretch(1);
+    layout->addLayout(absenceRow);
+    layout->addSpacing(10);
     m_reminders = new QCheckBox(QStringLiteral("Erinnerungen anzeigen"), this);
     m_reminders->setObjectName(QStringLiteral("CB_Erinnerungen"));
     layout->addWidget(m_reminders);
@@ -108,7 +119,8 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
 
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
-    setTabOrder(m_schemes, m_reminders);
+    setTabOrder(m_schemes, m_absence);
+    setTabOrder(m_absence, m_reminders);
     setTabOrder(m_reminders, saveButton());
     setTabOrder(saveButton(), cancelButton());
 
@@ -128,6 +140,8 @@ void TForm12::showOptions(const OptionValues& current) {
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
     m_reminders->setChecked(current.showReminders);
+    m_absenceMinutes = AbsenceOption::minutes();
+    m_absence->setText(QString::number(m_absenceMinutes));
     showOverMainWindow();
     m_refresh->setFocus(Qt::OtherFocusReason);
     m_refresh->selectAll();
@@ -157,8 +171,10 @@ void TForm12::save() {
     const bool tabStopChanged = m_tabStop->text() != QString::number(m_current.tabStop);
     const bool schemeChanged =
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
+    const bool absenceChanged = m_absence->text() != QString::number(m_absenceMinutes);
     const bool remindersChanged = m_reminders->isChecked() != m_current.showReminders;
-    if (!refreshChanged && !tabStopChanged && !schemeChanged && !remindersChanged) {
+    if (!refreshChanged && !tabStopChanged && !schemeChanged && !absenceChanged &&
+        !remindersChanged) {
         finish();
         return;
     }
@@ -176,18 +192,35 @@ void TForm12::save() {
                           .arg(MinTabStop)
                           .arg(MaxTabStop)))
         return;
+    if (absenceChanged &&
+        !acceptNumber(m_absence, AbsenceOption::MinMinutes, AbsenceOption::MaxMinutes,
+                      QStringLiteral("Eine Abwesenheit kann nach %1 bis %2 Minuten erkannt "
+                                     "werden.")
+                          .arg(AbsenceOption::MinMinutes)
+                          .arg(AbsenceOption::MaxMinutes)))
+        return;
 
     // A failure to store reaches the user as the error box; the dialog stays open.
-    // The reminders are the user's own, in the settings, not in the shared database.
-    if (!runGuarded([&] {
-            if (remindersChanged)
-                ReminderOption::setShown(m_reminders->isChecked());
-            if (refreshChanged || tabStopChanged || schemeChanged)
-                writeOptions(refreshChanged, tabStopChanged, schemeChanged);
+    if (absenceChanged && !runGuarded([&] {
+            AbsenceOption::setMinutes(m_absence->text().toInt());
+            m_absenceMinutes = m_absence->text().toInt();
         })) {
-        // Nothing stored: the setting goes back to what it was as well.
-        if (remindersChanged)
-            runGuarded([&] { ReminderOption::setShown(m_current.showReminders); });
+        stayAfterError();
+        return;
+    }
+    // The reminders are the user's own too, in the settings, not in the shared database.
+    if (remindersChanged &&
+        !runGuarded([&] { ReminderOption::setShown(m_reminders->isChecked()); })) {
+        stayAfterError();
+        return;
+    }
+    if (remindersChanged) {
+        m_current.showReminders = m_reminders->isChecked();
+        if (m_hooks.remindersChanged)
+            m_hooks.remindersChanged(m_current.showReminders);
+    }
+    if ((refreshChanged || tabStopChanged || schemeChanged) &&
+        !runGuarded([&] { writeOptions(refreshChanged, tabStopChanged, schemeChanged); })) {
         stayAfterError();
         return;
     }
@@ -199,8 +232,6 @@ void TForm12::save() {
         m_hooks.tabStopChanged(m_tabStop->text().toInt());
     if (schemeChanged && m_hooks.schemeChanged)
         m_hooks.schemeChanged(m_schemes->currentIndex());
-    if (remindersChanged && m_hooks.remindersChanged)
-        m_hooks.remindersChanged(m_reminders->isChecked());
     m_current = {m_refresh->text().toInt(), m_tabStop->text().toInt(),
                  schemeChanged ? m_schemes->currentIndex() : m_current.scheme,
                  m_reminders->isChecked()};

@@ -57,6 +57,8 @@ public:
     QLineEdit* AdvEdit2() const { return m_tabStop; }
     QComboBox* AdvComboBox1() const { return m_schemes; }
     QCheckBox* CB_Erinnerungen() const { return m_reminders; }
+    // "Abwesenheit nach … Minuten": kept per user in the settings store, not in `Optionen`.
+    QLineEdit* EDT_Abwesenheit() const { return m_absence; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,4 +80,6 @@ private:
     QLineEdit* m_tabStop = nullptr;
     QComboBox* m_schemes = nullptr;
     QCheckBox* m_reminders = nullptr;
+    QLineEdit* m_absence = nullptr;
+    int m_absenceMinutes = 0; // as stored when the dialog opened
 };
