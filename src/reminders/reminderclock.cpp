@@ -5,6 +5,8 @@
 #include "data/datetimevalue.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace {
 
 // Due as in the follow-up list: the follow-up date has come and the task is not done, whatever
@@ -54,7 +56,7 @@ void ReminderClock::scheduleNext() {
         return;
     const QDateTime now = Clock::now();
     m_next = nextFullMinute(now);
-    m_timer.start(int(qBound<qint64>(1, now.msecsTo(m_next), 60000)));
+    m_timer.start(int(std::clamp<qint64>(now.msecsTo(m_next), 1, 60000)));
 }
 
 void ReminderClock::check() {

@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/datetimevalue.h"
 #include "reminders/reminderclock.h"
 #include "seed.h"
 #include "testsupport.h"
