@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "fakenotificationserver.h"
 #include "lists/listgrid.h"
+#include "lists/listpanel.h"
 #include "reminders/desktopnotifications.h"
 #include "reminders/reminderclock.h"
 #include "seed.h"
@@ -137,7 +138,7 @@ void ReminderProgramTest::dueAtMidnightClickOpensEditor() {
              QStringLiteral("Rückruf Kunde"));
     QCOMPARE(s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger(), s.added.first());
     QCOMPARE(s.dm().Projekte.fieldByName(QStringLiteral("Nr")).asInteger(), s.keys.webProject);
-    QVERIFY(!s.window().isEnabled());
+    QCOMPARE(s.dm().Aufgaben.state(), Dataset::State::Edit);
 }
 
 // Follow-ups due at the start come as one notification with their count; a click shows them in
