@@ -15,7 +15,8 @@ struct OptionValues {
     int refreshMinutes = 0; // 0: no automatic refresh
     int tabStop = 0;        // tab width of the editors' remark memos, in characters
     int scheme = 0;         // colour scheme number, 0 to 6
-    bool showReminders = true; // desktop reminders of due follow-ups (a setting of the user)
+    // Desktop reminders of due follow-ups (a setting of the user).
+    bool showReminders = true;
 };
 
 // The options dialog "Optionen": the refresh interval, the tab width of the editors' remark
@@ -33,7 +34,8 @@ public:
         std::function<void(int minutes)> refreshChanged; // stored; restart the refresh
         std::function<void(int chars)> tabStopChanged;   // stored; apply to the memos
         std::function<void(int scheme)> schemeChanged;   // stored; applied already
-        std::function<void(bool shown)> remindersChanged; // stored in the user's settings
+        // Stored in the user's settings.
+        std::function<void(bool shown)> remindersChanged;
     };
 
     // The refresh interval and the tab width accept these values; others are refused.

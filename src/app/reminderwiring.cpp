@@ -21,12 +21,13 @@ void TTMSForm1::wireReminders() {
     m_reminderClock->setErrorHandler([](const std::exception& e) { reportUnhandledError(e); });
     m_notifications = new DesktopNotifications(QDBusConnection::sessionBus(), this);
     m_notifications->setObjectName(QStringLiteral("DesktopNotifications"));
-    m_notifications->setFallback(
-        [this](const QString& title, const QString& body) { return showReminderInTray(title, body); });
-    connect(m_reminderClock, &ReminderClock::due, m_notifications,
-            &DesktopNotifications::announce);
-    connect(m_notifications, &DesktopNotifications::taskChosen, this,
-            [this](int task, int project) { runGuarded([&] { openRemindedTask(task, project); }); });
+    m_notifications->setFallback([this](const QString& title, const QString& body) {
+        return showReminderInTray(title, body);
+    });
+    connect(m_reminderClock, &ReminderClock::due, m_notifications, &DesktopNotifications::announce);
+    connect(
+        m_notifications, &DesktopNotifications::taskChosen, this,
+        [this](int task, int project) { runGuarded([&] { openRemindedTask(task, project); }); });
     connect(m_notifications, &DesktopNotifications::followUpsChosen, this,
             guarded([this] { showDueFollowUps(); }));
 }
@@ -63,8 +64,7 @@ bool TTMSForm1::showReminderInTray(const QString& title, const QString& body) {
         });
     }
     m_reminderTray->show();
-    m_reminderTray->showMessage(title, body.isEmpty() ? title : body,
-                                QSystemTrayIcon::Information);
+    m_reminderTray->showMessage(title, body.isEmpty() ? title : body, QSystemTrayIcon::Information);
     return true;
 }
 

@@ -66,19 +66,18 @@ void DesktopNotifications::announce(const QList<DueFollowUp>& followUps) {
     ++m_pending;
     // Asked first: whether the service is there at all, and whether it reads markup in the
     // body (then a "&" or "<" in a title must be escaped).
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, followUps] {
-                watcher->deleteLater();
-                const QDBusPendingReply<QStringList> reply = *watcher;
-                if (reply.isError()) {
-                    --m_pending;
-                    showFallback(followUps);
-                    return;
-                }
-                notify(followUps, reply.value().contains(QStringLiteral("body-markup")));
-            });
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, followUps] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        if (reply.isError()) {
+            --m_pending;
+            showFallback(followUps);
+            return;
+        }
+        notify(followUps, reply.value().contains(QStringLiteral("body-markup")));
+    });
 }
 
 void DesktopNotifications::notify(const QList<DueFollowUp>& followUps, bool markup) {
@@ -91,21 +90,20 @@ void DesktopNotifications::notify(const QList<DueFollowUp>& followUps, bool mark
         {QStringLiteral("category"), QStringLiteral("x-orbenta.followup")},
     };
     message << QStringLiteral("Orbenta") << uint(0) << QStringLiteral("orbenta")
-            << summaryFor(followUps) << body
-            << QStringList{DefaultAction, QStringLiteral("Öffnen")} << hints << int(-1);
+            << summaryFor(followUps) << body << QStringList{DefaultAction, QStringLiteral("Öffnen")}
+            << hints << int(-1);
     const Target target = targetOf(followUps);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, followUps, target] {
-                watcher->deleteLater();
-                --m_pending;
-                const QDBusPendingReply<uint> reply = *watcher;
-                if (reply.isError()) {
-                    showFallback(followUps);
-                    return;
-                }
-                m_shown.insert(reply.value(), target);
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, followUps, target] {
+        watcher->deleteLater();
+        --m_pending;
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError()) {
+            showFallback(followUps);
+            return;
+        }
+        m_shown.insert(reply.value(), target);
+    });
 }
 
 void DesktopNotifications::showFallback(const QList<DueFollowUp>& followUps) {

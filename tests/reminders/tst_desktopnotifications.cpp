@@ -60,7 +60,8 @@ void DesktopNotificationsTest::texts_data() {
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("body");
     QTest::newRow("one") << QList<DueFollowUp>{followUp(1, "Anruf")}
-                         << "Wiedervorlage: Anruf (Webseite)" << "";
+                         << "Wiedervorlage: Anruf (Webseite)"
+                         << "";
     QTest::newRow("three") << QList<DueFollowUp>{followUp(1, "Anruf"),
                                                  followUp(2, "Angebot", "Messe"),
                                                  followUp(3, "Bericht")}

@@ -55,7 +55,8 @@ struct Fixture {
         reminders.check();
         if (spy.count() > 1)
             return {DueFollowUp{-1, -1, QStringLiteral("more than one announcement"), {}, {}}};
-        return spy.isEmpty() ? QList<DueFollowUp>{} : spy.first().first().value<QList<DueFollowUp>>();
+        return spy.isEmpty() ? QList<DueFollowUp>{}
+                             : spy.first().first().value<QList<DueFollowUp>>();
     }
 
     FixedClock clock;
@@ -67,7 +68,6 @@ struct Fixture {
 };
 
 } // namespace
-
 
 class ReminderClockTest : public QObject {
     Q_OBJECT
@@ -149,8 +149,7 @@ void ReminderClockTest::eachFollowUpOnce() {
     f.change(call, "AWV", Today.addDays(1));
     f.change(later, "AErledigt", Today);
     QVERIFY(f.announcedAt(QDateTime(Today, QTime(8, 2))).isEmpty());
-    QCOMPARE(titles(f.announcedAt(QDateTime(Today.addDays(1), QTime(0, 0)))),
-             QStringList{"Anruf"});
+    QCOMPARE(titles(f.announcedAt(QDateTime(Today.addDays(1), QTime(0, 0)))), QStringList{"Anruf"});
 }
 
 // Stopped, the clock neither wakes nor announces; started again it announces only what is new.
