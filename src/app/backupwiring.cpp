@@ -10,6 +10,7 @@
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "projects/projectlist.h"
+#include "reminders/reminderclock.h"
 
 #include <QAction>
 #include <QTimer>
@@ -82,6 +83,7 @@ void TTMSForm1::restoreBackup(const BackupCopy& copy) {
 }
 
 void TTMSForm1::closeDatabase() {
+    m_reminderClock->stop();
     if (m_navigation->projectOpen())
         m_navigation->BTN_PRClosePRClick();
     for (Dataset* data : {&m_dm->Projekte, &m_dm->Typen, &m_dm->Auftraggeber, &m_dm->Kategorien,
@@ -108,4 +110,5 @@ void TTMSForm1::reopenDatabase() {
         master->open();
     m_dm->openTimeWithoutProject();
     m_projects->grid()->setFocus();
+    startReminders();
 }

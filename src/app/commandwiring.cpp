@@ -345,12 +345,17 @@ void TTMSForm1::wireOptions() {
         settabstops();
     };
     hooks.schemeChanged = [this](int scheme) { m_scheme = scheme; };
+    hooks.remindersChanged = [this](bool shown) {
+        m_showReminders = shown;
+        startReminders();
+    };
     options->setHooks(std::move(hooks));
 }
 
 void TTMSForm1::OptionenClick() {
     if (m_dialogs.optionsDialog)
-        m_dialogs.optionsDialog->showOptions({m_refreshMinutes, m_tabStop, m_scheme});
+        m_dialogs.optionsDialog->showOptions(
+            {m_refreshMinutes, m_tabStop, m_scheme, m_showReminders});
 }
 
 void TTMSForm1::wireColumnLayouts() {

@@ -225,6 +225,7 @@ void TTMSForm1::attach(Tdm& dm, const Dialogs& dialogs) {
     buildPages();
     wireCommands();
     wireBackup();
+    wireReminders();
     wireServerSessions();
     m_tray = new TrayIcon(this);
     m_stopwatch = new Stopwatch(dm.ADOConnection1, Stopwatch::loginName(), this);
@@ -398,6 +399,7 @@ void TTMSForm1::FormShow() {
         databaseOpened();
         // A stopwatch left running by the last session goes on.
         m_stopwatchControl->restore();
+        startReminders();
     });
 }
 

@@ -10,6 +10,9 @@
 #include <optional>
 
 class DatasetList;
+class DesktopNotifications;
+class QSystemTrayIcon;
+class ReminderClock;
 class BackupDialog;
 class BackupService;
 struct BackupCopy;
@@ -146,6 +149,17 @@ public:
     // Watches the desktop for breaks while the stopwatch runs; the question it leads to.
     AbsenceWatcher* absenceWatcher() const { return m_absenceWatcher; }
 
+    // The reminders of due follow-ups: the clock runs from the first showing on while the
+    // option "Erinnerungen anzeigen" is on.
+    ReminderClock* reminderClock() const { return m_reminderClock; }
+    DesktopNotifications* desktopNotifications() const { return m_notifications; }
+    bool remindersShown() const { return m_showReminders; }
+    // A reminder clicked: the task in the task editor, its project the current one on the
+    // overview, as the follow-up list edits it.
+    void openRemindedTask(int task, int project);
+    // A reminder of several clicked: the overview with the follow-up list.
+    void showDueFollowUps();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -180,6 +194,13 @@ private:
     void readOptions();
     void wireOptions();
     void wireBackup();
+    void wireReminders();
+    void startReminders();
+    // The tray's message in place of the desktop's notifications; false without a tray.
+    bool showReminderInTray(const QString& title, const QString& body);
+    // Brings the window up for a reminder; false while a dialog holds it (the dialog comes up
+    // instead, and what was typed there stays).
+    bool bringUpForReminder();
     // Working with others on a server: the lists follow their changes, and a broken
     // connection is offered to be made again.
     void wireServerSessions();
@@ -246,4 +267,8 @@ private:
     TrayIcon* m_tray = nullptr;
     AbsenceWatcher* m_absenceWatcher = nullptr;
     AbsenceQuestion* m_absenceQuestion = nullptr;
+    ReminderClock* m_reminderClock = nullptr;
+    DesktopNotifications* m_notifications = nullptr;
+    QSystemTrayIcon* m_reminderTray = nullptr;
+    bool m_showReminders = true;
 };

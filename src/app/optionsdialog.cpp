@@ -6,8 +6,10 @@
 #include "data/tdm.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "reminders/reminderoption.h"
 #include "stopwatch/absenceoption.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -110,6 +112,10 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     absenceRow->addWidget(label(this, "LBL_AbwesenheitMinuten", QStringLiteral("Minuten")));
     absenceRow->addStretch(1);
     layout->addLayout(absenceRow);
+    layout->addSpacing(10);
+    m_reminders = new QCheckBox(QStringLiteral("Erinnerungen anzeigen"), this);
+    m_reminders->setObjectName(QStringLiteral("CB_Erinnerungen"));
+    layout->addWidget(m_reminders);
     m_billing = new BillingOptionsGroup(this);
     layout->addWidget(m_billing);
     layout->addStretch(1);
@@ -118,7 +124,8 @@ TForm12::TForm12(Tdm& dm, QWidget* mainWindow)
     setTabOrder(m_refresh, m_tabStop);
     setTabOrder(m_tabStop, m_schemes);
     setTabOrder(m_schemes, m_absence);
-    setTabOrder(m_absence, m_billing->vatField());
+    setTabOrder(m_absence, m_reminders);
+    setTabOrder(m_reminders, m_billing->vatField());
     setTabOrder(m_billing->vatField(), m_billing->senderField());
     setTabOrder(m_billing->senderField(), m_billing->patternField());
     setTabOrder(m_billing->patternField(), saveButton());
@@ -140,6 +147,7 @@ void TForm12::showOptions(const OptionValues& current) {
             current.scheme >= 0 && current.scheme < m_schemes->count() ? current.scheme : -1);
     }
     loadBillingOptions();
+    m_reminders->setChecked(current.showReminders);
     m_absenceMinutes = AbsenceOption::minutes();
     m_absence->setText(QString::number(m_absenceMinutes));
     showOverMainWindow();
@@ -173,8 +181,9 @@ void TForm12::save() {
         m_schemes->currentIndex() >= 0 && m_schemes->currentIndex() != m_current.scheme;
     const bool billingChanged = m_billing->changed();
     const bool absenceChanged = m_absence->text() != QString::number(m_absenceMinutes);
+    const bool remindersChanged = m_reminders->isChecked() != m_current.showReminders;
     if (!refreshChanged && !tabStopChanged && !schemeChanged && !billingChanged &&
-        !absenceChanged) {
+        !absenceChanged && !remindersChanged) {
         finish();
         return;
     }
@@ -212,8 +221,18 @@ void TForm12::save() {
         stayAfterError();
         return;
     }
-    if ((refreshChanged || tabStopChanged || schemeChanged || billingChanged) &&
-        !runGuarded([&] {
+    // The reminders are the user's own too, in the settings, not in the shared database.
+    if (remindersChanged &&
+        !runGuarded([&] { ReminderOption::setShown(m_reminders->isChecked()); })) {
+        stayAfterError();
+        return;
+    }
+    if (remindersChanged) {
+        m_current.showReminders = m_reminders->isChecked();
+        if (m_hooks.remindersChanged)
+            m_hooks.remindersChanged(m_current.showReminders);
+    }
+    if ((refreshChanged || tabStopChanged || schemeChanged || billingChanged) && !runGuarded([&] {
             writeOptions(refreshChanged, tabStopChanged, schemeChanged, billingChanged);
         })) {
         stayAfterError();
@@ -228,7 +247,8 @@ void TForm12::save() {
     if (schemeChanged && m_hooks.schemeChanged)
         m_hooks.schemeChanged(m_schemes->currentIndex());
     m_current = {m_refresh->text().toInt(), m_tabStop->text().toInt(),
-                 schemeChanged ? m_schemes->currentIndex() : m_current.scheme};
+                 schemeChanged ? m_schemes->currentIndex() : m_current.scheme,
+                 m_reminders->isChecked()};
     finish();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class BillingOptionsGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,8 @@ struct OptionValues {
     int refreshMinutes = 0; // 0: no automatic refresh
     int tabStop = 0;        // tab width of the editors' remark memos, in characters
     int scheme = 0;         // colour scheme number, 0 to 6
+    // Desktop reminders of due follow-ups (a setting of the user).
+    bool showReminders = true;
 };
 
 // The options dialog "Optionen": the refresh interval, the tab width of the editors' remark
@@ -32,6 +35,8 @@ public:
         std::function<void(int minutes)> refreshChanged; // stored; restart the refresh
         std::function<void(int chars)> tabStopChanged;   // stored; apply to the memos
         std::function<void(int scheme)> schemeChanged;   // stored; applied already
+        // Stored in the user's settings.
+        std::function<void(bool shown)> remindersChanged;
     };
 
     // The refresh interval and the tab width accept these values; others are refused.
@@ -55,6 +60,7 @@ public:
     QLineEdit* AdvEdit2() const { return m_tabStop; }
     QComboBox* AdvComboBox1() const { return m_schemes; }
     BillingOptionsGroup* billingGroup() const { return m_billing; }
+    QCheckBox* CB_Erinnerungen() const { return m_reminders; }
     // "Abwesenheit nach … Minuten": kept per user in the settings store, not in `Optionen`.
     QLineEdit* EDT_Abwesenheit() const { return m_absence; }
 
@@ -80,6 +86,7 @@ private:
     QLineEdit* m_tabStop = nullptr;
     QComboBox* m_schemes = nullptr;
     BillingOptionsGroup* m_billing = nullptr;
+    QCheckBox* m_reminders = nullptr;
     QLineEdit* m_absence = nullptr;
     int m_absenceMinutes = 0; // as stored when the dialog opened
 };

@@ -107,8 +107,7 @@ bool FollowUpList::WVGridGetCellColor(int row) const {
     return grid()->showsTextIn(row, DoneField);
 }
 
-void FollowUpList::openCurrentTask() {
-    const int anr = dataset().fieldByName(QStringLiteral("Anr")).asInteger();
+void FollowUpList::openTask(int anr) {
     Dataset& tasks = m_dm.Aufgaben;
     tasks.close();
     tasks.setSql(QStringLiteral("Select * From Aufgaben where Anr=") + QString::number(anr));
@@ -119,7 +118,23 @@ void FollowUpList::MenuItem3Click() {
     Dataset& awv = dataset();
     if (!m_editor || !awv.active() || awv.isEmpty())
         return;
-    const int nr = awv.fieldByName(QStringLiteral("AProjectnr")).asInteger();
+    editTask(awv.fieldByName(QStringLiteral("Anr")).asInteger(),
+             awv.fieldByName(QStringLiteral("AProjectnr")).asInteger());
+}
+
+bool FollowUpList::editTask(int anr, int nr) {
+    if (!m_editor)
+        return false;
+    Dataset& awv = dataset();
+    if (awv.active()) {
+        const int key = awv.fieldIndex(QStringLiteral("Anr"));
+        for (int row = 0; key >= 0 && row < awv.recordCount(); ++row) {
+            if (awv.value(row, key).toInt() == anr) {
+                awv.moveTo(row);
+                break;
+            }
+        }
+    }
 
     // The project list's current row becomes the task's project where the list holds it.
     TaskProject project;
@@ -146,15 +161,18 @@ void FollowUpList::MenuItem3Click() {
         project.nr = nr;
     }
 
-    openCurrentTask();
+    openTask(anr);
+    if (m_dm.Aufgaben.isEmpty())
+        return false;
     m_editor->editTask(project);
+    return true;
 }
 
 void FollowUpList::MenuItem23Click() {
     Dataset& awv = dataset();
     if (!awv.active() || awv.isEmpty())
         return;
-    openCurrentTask();
+    openTask(awv.fieldByName(QStringLiteral("Anr")).asInteger());
     const auto answer = MessageDialogs::instance().yesNoQuestion(
         QStringLiteral("Aufgabe löschen?"),
         QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));

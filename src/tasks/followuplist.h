@@ -36,6 +36,9 @@ public:
     bool WVGridGetCellColor(int row) const;
     // Edits the task of the current follow-up, for its own project.
     void MenuItem3Click();
+    // Edits the task of the project as MenuItem3Click does, whether or not it is listed; the
+    // follow-up list moves to it where it is. False when there is no such task (any more).
+    bool editTask(int task, int project);
     // Deletes the task of the current follow-up after asking, then rebuilds the list.
     void MenuItem23Click();
 
@@ -49,8 +52,8 @@ protected:
 
 private:
     void buildMenu();
-    // Opens Aufgaben on the task of the current follow-up alone.
-    void openCurrentTask();
+    // Opens Aufgaben on the task alone.
+    void openTask(int task);
 
     Tdm& m_dm;
     TForm5* m_editor = nullptr;
