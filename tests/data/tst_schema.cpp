@@ -284,8 +284,43 @@ void TestSchema::billingColumnsAreAddedToOlderDatabase() {
         older << QString("DROP INDEX %1").arg(index);
     for (const char* table : AddedTablesOfVersion4)
         older << QString("DROP TABLE %1").arg(table);
-    for (const AddedColumn& added : AddedColumnsOfVersion4)
-        older << QString("ALTER TABLE %1 DROP COLUMN %2").arg(added.table, added.column);
+    // On the server the added columns are dropped. On the file each table that got columns is
+    // made anew from its statement without them (SQLite's DROP COLUMN rewrites a table's text,
+    // and the comments among the columns would take the closing bracket with it), its indexes
+    // with it; the tables are empty still.
+    const bool file = !OrbentaTest::onServer();
+    if (!file) {
+        for (const AddedColumn& added : AddedColumnsOfVersion4)
+            older << QString("ALTER TABLE %1 DROP COLUMN %2").arg(added.table, added.column);
+    } else {
+        QStringList tables;
+        for (const AddedColumn& added : AddedColumnsOfVersion4) {
+            if (!tables.contains(added.table))
+                tables << added.table;
+        }
+        PlainSqlite current(env.databaseFile());
+        const QStringList indexes = current.column(
+            QString("select sql from sqlite_master where type='index' and sql is "
+                    "not null and tbl_name in ('%1') and name not in ('%2', '%3')")
+                .arg(tables.join("','"), AddedIndexesOfVersion4[0], AddedIndexesOfVersion4[1]));
+        for (const QString& table : tables) {
+            QStringList lines;
+            const QString created =
+                current.value(QString("select sql from sqlite_master where name='%1'").arg(table));
+            for (const QString& line : created.split('\n')) {
+                const QString column = line.trimmed().section(' ', 0, 0);
+                const bool added = std::any_of(
+                    std::begin(AddedColumnsOfVersion4), std::end(AddedColumnsOfVersion4),
+                    [&](const AddedColumn& c) { return table == c.table && column == c.column; });
+                if (!added && !line.trimmed().startsWith("--"))
+                    lines << line;
+            }
+            QString statement = lines.join('\n');
+            statement.replace(QRegularExpression(",\\s*\\)$"), "\n)");
+            older << "DROP TABLE " + table << statement;
+        }
+        older << indexes;
+    }
     const QString entries = "insert into Projects (Bezeichnung, Archiv) values ('Umbau', 0); "
                             "insert into PRZeiten (PRID, Bezeichnung, Aufwand) values "
                             "(1, 'Planung', 0.25), (1, 'Bau', 0.5)";
