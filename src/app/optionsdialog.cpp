@@ -2,6 +2,7 @@
 
 #include "app/billingoptions.h"
 #include "app/colourschemes.h"
+#include "data/dataerror.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
 #include "platform/guarded.h"
@@ -291,24 +292,23 @@ void TForm12::writeOptions(bool refresh, bool tabStop, bool scheme, bool billing
 
 void TForm12::loadBillingOptions() {
     Dataset& options = m_dm.Optionen;
-    // Unreadable, the group shows the defaults; the user hears why.
-    const bool read = runGuarded([&] {
-        const bool wasOpen = options.active();
+    const bool wasOpen = options.active();
+    try {
         if (!wasOpen)
             options.open();
-        try {
-            options.first();
-            m_billing->load(options);
-        } catch (...) {
-            if (!wasOpen)
-                options.close();
-            throw;
-        }
+        options.first();
+        m_billing->load(options);
+    } catch (const DataError&) {
+        // Unreadable, the group shows the defaults. Only what the user changes is written, so
+        // nothing stored is overwritten by them; a table that cannot be written is reported by
+        // the save.
         if (!wasOpen)
             options.close();
-    });
-    if (!read && !options.active())
         m_billing->load(options);
+        return;
+    }
+    if (!wasOpen)
+        options.close();
 }
 
 void TForm12::placeRefreshField() {
