@@ -113,7 +113,7 @@ void NavigationTest::toolBars() {
     const QList<QPair<const char*, QStringList>> pages = {
         {"TAB_Uebersicht",
          {"&Neues Projekt", "Projekt &öffnen", "Projekt &löschen", "&Funktionen", "&Drucken"}},
-        {"TAB_Projekt", {"&Bearbeiten", "&Drucken", "S&chließen"}},
+        {"TAB_Projekt", {"&Bearbeiten", "&Drucken", "Abrechnung…", "S&chließen"}},
         {"TAB_Todos", {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Drucken", "PR S&chließen"}},
         {"TAB_TIME", {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Drucken", "PR S&chließen"}},
         {"TAB_Files",
