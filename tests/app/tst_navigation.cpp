@@ -114,8 +114,10 @@ void NavigationTest::toolBars() {
         {"TAB_Uebersicht",
          {"&Neues Projekt", "Projekt &öffnen", "Projekt &löschen", "&Funktionen", "&Drucken"}},
         {"TAB_Projekt", {"&Bearbeiten", "&Drucken", "S&chließen"}},
-        {"TAB_Todos", {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Drucken", "PR S&chließen"}},
-        {"TAB_TIME", {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Drucken", "PR S&chließen"}},
+        {"TAB_Todos",
+         {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Stoppuhr", "&Drucken", "PR S&chließen"}},
+        {"TAB_TIME",
+         {"&Hinzufügen", "&Bearbeiten", "&Löschen", "&Stoppuhr", "&Drucken", "PR S&chließen"}},
         {"TAB_Files",
          {"Dat. &Hinzufügen", "Datei Ö&ffnen", "&Löschen", "&Neuer Ordner", "PR S&chließen"}},
     };

@@ -141,6 +141,7 @@ private slots:
     void discardFromTheTray_data();
     void discardFromTheTray();
     void longRunsAreTold();
+    void theTickFollowsTheWindow();
 };
 
 void StopwatchWindowTest::startStopAndSave() {
@@ -413,6 +414,27 @@ void StopwatchWindowTest::longRunsAreTold() {
                                         QStringLiteral("Die Stoppuhr läuft über Mitternacht.")}));
     QCOMPARE(p.window().windowTitle(),
              QStringLiteral("Orbenta - Webseite Relaunch – läuft: Entwurf 15:44"));
+}
+
+void StopwatchWindowTest::theTickFollowsTheWindow() {
+    using namespace std::chrono_literals;
+    Program p;
+    QVERIFY(p.start());
+    QCOMPARE(p.stopwatch().tickInterval(), 0ms);
+    QVERIFY(p.openTask(QStringLiteral("Entwurf")));
+    p.startFromTheTaskMenu();
+    QCOMPARE(p.stopwatch().tickInterval(), 1000ms);
+    p.window().showMinimized();
+    QCOMPARE(p.stopwatch().tickInterval(), 60000ms);
+    p.window().showNormal();
+    QCOMPARE(p.stopwatch().tickInterval(), 1000ms);
+    p.window().hide();
+    QCOMPARE(p.stopwatch().tickInterval(), 60000ms);
+    // Hidden, the title still follows at each tick, a minute apart.
+    p.passTime(Later);
+    QCOMPARE(p.window().trayIcon()->toolTip(), QStringLiteral("Stoppuhr: Entwurf 1:22"));
+    p.window().show();
+    QCOMPARE(p.stopwatch().tickInterval(), 1000ms);
 }
 
 // The test program, or the helper that keeps a stopwatch running until it is killed.

@@ -448,8 +448,8 @@ void TaskListTest::popupMenu() {
     QCOMPARE(
         entries(menu),
         (QStringList{"Aufgabe hinzufügen", "Aufgabe bearbeiten", "Aufgabe löschen", "-",
-                     "Zeiterfassung hinzufügen", "Zeiterfassung öffnen", "-", "Datei hinzufügen",
-                     "Dateiübersicht öffnen", "-", "Projekt schließen", "-",
+                     "Zeiterfassung hinzufügen", "Zeiterfassung öffnen", "Zeit starten", "-",
+                     "Datei hinzufügen", "Dateiübersicht öffnen", "-", "Projekt schließen", "-",
                      "Drucken: Aufgabenliste, Einzelaufgabe", "Tabelle anpassen", "Exportieren…"}));
 
     // "Projekt schließen" closes the project; "Zeiterfassung öffnen" goes to the time page.
