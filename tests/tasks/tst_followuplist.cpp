@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +40,7 @@ struct Task {
     int percent = 0;
     double total = 0;      // effort total in days
     bool archived = false; // of the archived project
+    int repeat = 0;        // the rule's unit (every 1), the first of its series
 };
 
 // "Now" for the whole life of the program, from before it starts until after it is gone.
@@ -72,7 +74,17 @@ struct Started : FixedNow, StartedProgram {
                     a.fieldByName(QStringLiteral("AErledigt")).setAsDateTime(daysFromToday(-1));
                 if (t.total != 0)
                     a.fieldByName(QStringLiteral("AGesamtZeit")).setAsDateTime(t.total);
+                if (t.repeat != 0) {
+                    a.fieldByName(QStringLiteral("AWiederholung")).setAsInteger(t.repeat);
+                    a.fieldByName(QStringLiteral("AWiederholungAlle")).setAsInteger(1);
+                }
                 a.post();
+                if (t.repeat != 0) {
+                    a.edit();
+                    a.fieldByName(QStringLiteral("ASerie"))
+                        .setAsInteger(a.fieldByName(QStringLiteral("Anr")).asInteger());
+                    a.post();
+                }
             }
         }
         return launch();
@@ -137,6 +149,7 @@ private slots:
     void deleteOnlyFollowUpHidesPanel();
     void savedDoneStaysStruckOutUntilRebuild();
     void changedPercentageRebuilds();
+    void recurringFollowUpComesBack();
     void laterFollowUpStaysUntilF5();
     void editMakesItsProjectCurrent();
     void archivedProjectOwnPeriod();
@@ -277,6 +290,32 @@ void FollowUpListTest::changedPercentageRebuilds() {
     s.typeInto("AerledigtP", QStringLiteral("100"));
     s.saveEditor();
     QCOMPARE(s.titles(), (QStringList{"zweite"}));
+    QCOMPARE(s.struckOut(), (QList<bool>{false}));
+}
+
+// A daily follow-up marked done from this list: the next day's task is stored at once and, due
+// today, is listed once the list is rebuilt.
+void FollowUpListTest::recurringFollowUpComesBack() {
+    Started s;
+    Task daily{QStringLiteral("Posteingang"), -1};
+    daily.repeat = 1;
+    QVERIFY(s.start({daily}));
+    s.select(QStringLiteral("Posteingang"));
+    QTest::keyClick(s.grid(), Qt::Key_Return);
+    QVERIFY(s.editorShown());
+    QCOMPARE(s.editor().findChild<QComboBox*>(QStringLiteral("AWiederholung"))->currentText(),
+             QStringLiteral("täglich"));
+    s.typeInto("AErledigt", QStringLiteral("15.05.2024"));
+    s.saveEditor();
+    QVERIFY(!s.editor().isVisible());
+    QCOMPARE(s.struckOut(), (QList<bool>{true}));
+    QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where ABezeichnung="
+                                          "'Posteingang' and AErledigt is null")),
+             1);
+
+    QTest::keyClick(s.window().projectList()->grid(), Qt::Key_F5);
+    QCOMPARE(s.titles(), (QStringList{"Posteingang"}));
+    QCOMPARE(s.column(7), (QStringList{"15.05.2024"}));
     QCOMPARE(s.struckOut(), (QList<bool>{false}));
 }
 
