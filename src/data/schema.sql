@@ -121,7 +121,7 @@ CREATE TABLE Auftraggeber (
     Bemerkungen LONGTEXT,
     del YESNO NOT NULL DEFAULT 0,
     Stundensatz CURRENCY,
-    -- rounding of each entry's effort: an interval in minutes (0 none); 0 up, 1 commercial, 2 down
+    -- rounding of each entry's effort: an interval in minutes (0 none), 0 up, 1 commercial, 2 down
     Rundung INTEGER,
     RundungArt INTEGER
 );
