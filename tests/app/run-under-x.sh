@@ -31,30 +31,40 @@ trap 'rm -rf "$home"' EXIT
 # Nor does anything here reach a desktop bus: a bus address that leads nowhere keeps the bus
 # library from trying to launch one for the display (a failed launch also leaks its buffer).
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus"
-if [ "$wm_name" = openbox ]; then
-    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-        openbox --sm-disable >/dev/null 2>&1 &
-else
-    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-        icewm >/dev/null 2>&1 &
-fi
-wm=$!
+start_wm() {
+    if [ "$wm_name" = openbox ]; then
+        HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+            openbox --sm-disable >/dev/null 2>&1 &
+    else
+        HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+            icewm >/dev/null 2>&1 &
+    fi
+    wm=$!
+    # The window manager has taken the screen once it names itself on the root window.
+    for _ in $(seq 200); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        if ! kill -0 "$wm" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.05
+    done
+    kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+    return 1
+}
 
-# The window manager has taken the screen once it names itself on the root window.
+# Now and then the window manager quits at once on a fresh server: it is started again.
 ready=0
-for _ in $(seq 200); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+for _ in 1 2 3; do
+    if start_wm; then
         ready=1
         break
     fi
-    if ! kill -0 "$wm" 2>/dev/null; then
-        break
-    fi
-    sleep 0.05
 done
 if [ "$ready" != 1 ]; then
     echo "run-under-x.sh: $wm_name did not start" >&2
-    kill "$wm" 2>/dev/null
     exit 1
 fi
 
