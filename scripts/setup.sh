@@ -26,6 +26,9 @@ packages=(
     # the desktop's services over D-Bus (screen saver, notifications): the tests start a
     # private session bus with fake services on it
     dbus-daemon
+    # the effort charts of the evaluation (stacked bars); Qt Charts' CMake files need Qt OpenGL's,
+    # which its package does not pull in
+    qt6-charts-dev libqt6opengl6-dev
 )
 
 missing=()

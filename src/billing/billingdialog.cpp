@@ -328,14 +328,8 @@ QString BillingDialog::chooseFile(const QString& title, const QString& filter,
     QString path = choice.path;
     if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
         path += QLatin1Char('.') + extension;
-    if (QFileInfo::exists(path)) {
-        const auto answer = MessageDialogs::instance().yesNoQuestion(
-            QStringLiteral("Datei ersetzen?"),
-            QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
-                .arg(QFileInfo(path).fileName()));
-        if (answer != MessageDialogs::Answer::Yes)
-            return QString();
-    }
+    if (!FileDialogs::replaceAllowed(path))
+        return QString();
     return path;
 }
 

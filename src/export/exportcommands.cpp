@@ -73,14 +73,8 @@ QString ExportCommands::chooseFile(QWidget* parent, const QString& title, Export
     QString path = choice.path;
     format = ExportFile::formatFor(path, choice.filterIndex == 1 ? ExportFormat::Csv
                                                                  : ExportFormat::Xlsx);
-    if (QFileInfo::exists(path)) {
-        const auto answer = MessageDialogs::instance().yesNoQuestion(
-            QStringLiteral("Datei ersetzen?"),
-            QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
-                .arg(QFileInfo(path).fileName()));
-        if (answer != MessageDialogs::Answer::Yes)
-            return QString();
-    }
+    if (!FileDialogs::replaceAllowed(path))
+        return QString();
     return path;
 }
 

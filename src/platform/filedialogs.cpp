@@ -1,8 +1,10 @@
 #include "platform/filedialogs.h"
 
 #include "platform/germanfilecolumns.h"
+#include "platform/messagedialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -117,4 +119,13 @@ void FileDialogs::scriptResults(const QStringList& results) {
 
 void FileDialogs::scriptFileLists(const QList<QStringList>& choices) {
     m_fileLists.append(choices);
+}
+
+bool FileDialogs::replaceAllowed(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return MessageDialogs::instance().yesNoQuestion(
+               QStringLiteral("Datei ersetzen?"),
+               QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?")
+                   .arg(QFileInfo(path).fileName())) == MessageDialogs::Answer::Yes;
 }

@@ -46,6 +46,9 @@ public:
     static QFileDialog* createSaveFileDialog(QWidget* parent, const QString& title,
                                              const QStringList& filters,
                                              const QString& proposedPath);
+    // Whether a file may be written to path: yes when there is none, else the user's answer to
+    // "Datei ersetzen?".
+    static bool replaceAllowed(const QString& path);
 
     void setScripted(bool scripted);
     bool scripted() const { return m_scripted; }
