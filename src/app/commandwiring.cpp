@@ -21,6 +21,7 @@
 #include "projects/projecteditor.h"
 #include "projects/projectfilespage.h"
 #include "projects/projectlist.h"
+#include "projects/projectplandialog.h"
 #include "tasks/followuplist.h"
 #include "tasks/linkhighlighter.h"
 #include "tasks/taskeditor.h"
@@ -155,6 +156,7 @@ void TTMSForm1::wireCommands() {
     wireMasterTables();
     wireExports();
     wireClients();
+    wireProjectPlan();
     wireBilling(reports->engine());
 }
 
@@ -388,6 +390,12 @@ void TTMSForm1::wireExports() {
                 guarded([exports, list] { exports->exportList(*list); }));
     connect(m_projects, &ProjectList::exportTimesRequested, exports,
             guarded([exports] { exports->exportTimes(); }));
+}
+
+void TTMSForm1::wireProjectPlan() {
+    auto* plan = new ProjectPlanDialog(*m_dm, *m_projects, this);
+    connect(m_projects, &ProjectList::projectPlanRequested, plan,
+            guarded([plan] { plan->showPlan(); }));
 }
 
 void TTMSForm1::wireClients() {

@@ -187,6 +187,8 @@ private:
     void wireMasterTables();
     void wireExports();
     void wireClients();
+    // "Projektplan…" with its dialog.
+    void wireProjectPlan();
     // "Abrechnung…" and "Abrechnungen…" with their dialogs.
     void wireBilling(ReportEngine& engine);
     void updateFollowUpPanel();

@@ -245,4 +245,7 @@ void ProjectList::buildMenus() {
     addMenuSeparator(f, "N22");
     addMenuEntry(f, "Auftraggeber1", QStringLiteral("Auftraggeber…"), this,
                  [this] { Q_EMIT clientsRequested(); });
+    addMenuSeparator(f, "N_ProjectPlan");
+    addMenuEntry(f, "ProjectPlanAction", QStringLiteral("Projektplan…"), this,
+                 [this] { Q_EMIT projectPlanRequested(); });
 }

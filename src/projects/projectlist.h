@@ -73,6 +73,7 @@ Q_SIGNALS:
     void archiveRequested();
     void exportTimesRequested(); // "Zeiten exportieren…"
     void clientsRequested();     // "Auftraggeber…"
+    void projectPlanRequested(); // "Projektplan…"
 
 protected:
     QString selectText() const override;
