@@ -5,6 +5,7 @@
 #include "data/transaction.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 
 namespace StatePalette {

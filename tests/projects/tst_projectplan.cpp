@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
