@@ -122,16 +122,20 @@ void TimelineView::setCurrentRow(int row) {
     if (row == m_currentRow)
         return;
     m_currentRow = row;
-    if (row >= 0) {
-        const int top = row * m_rowHeight;
-        const int rowsHeight = viewport()->height() - headerHeight();
-        QScrollBar* bar = verticalScrollBar();
-        if (top < bar->value())
-            bar->setValue(top);
-        else if (top + m_rowHeight > bar->value() + rowsHeight)
-            bar->setValue(top + m_rowHeight - rowsHeight);
-    }
+    scrollRowIntoView(row);
     viewport()->update();
+}
+
+void TimelineView::scrollRowIntoView(int row) {
+    if (row < 0)
+        return;
+    const int top = row * m_rowHeight;
+    const int rowsHeight = viewport()->height() - headerHeight();
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + m_rowHeight > bar->value() + rowsHeight)
+        bar->setValue(top + m_rowHeight - rowsHeight);
 }
 
 double TimelineView::xOfDay(QDate day) const {
@@ -156,10 +160,7 @@ QRect TimelineView::itemRect(int row) const {
 void TimelineView::ensureVisible(int row) {
     if (row < 0 || row >= rowCount())
         return;
-    const int previous = m_currentRow;
-    m_currentRow = -1;
-    setCurrentRow(row); // scrolls the row into sight
-    m_currentRow = previous;
+    scrollRowIntoView(row);
     const QRect rect = itemRect(row);
     if (rect.isEmpty())
         return;
@@ -195,13 +196,18 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton)
         selectByUser(rowAt(event->position().toPoint()));
-    QAbstractScrollArea::mousePressEvent(event);
+    event->accept();
+}
+
+void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void TimelineView::mouseDoubleClickEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint());
+    event->accept();
     if (event->button() != Qt::LeftButton || row < 0)
-        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
     selectByUser(row);
     Q_EMIT openRequested(row);
 }

@@ -66,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -75,6 +76,7 @@ private:
     void updateRange();
     void updateScrollBars();
     void selectByUser(int row);
+    void scrollRowIntoView(int row);
     double chartLeft() const;
 
     QList<TimelineItem> m_items;
