@@ -61,6 +61,13 @@ void ListPanel::addTitleBarWidget(QWidget* widget) {
     m_titleBar->insertWidget(m_titleBar->indexOf(m_searchButton), widget);
 }
 
+void ListPanel::addGridAlternative(QWidget* view) {
+    view->setParent(this);
+    view->hide();
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->indexOf(m_grid) + 1, view, 1);
+}
+
 void ListPanel::toggleSearchBar() {
     if (m_searchBar->isHidden()) {
         m_searchBar->show();
