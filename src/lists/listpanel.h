@@ -37,4 +37,5 @@ private:
     SearchBar* m_searchBar;
     QPushButton* m_searchButton;
     QHBoxLayout* m_titleBar;
+    QWidget* m_gridAlternative = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "data/tdm.h"
 #include "headergestures.h"
 #include "lists/listgrid.h"
+#include "lists/listpanel.h"
+#include "lists/searchbar.h"
 #include "seed.h"
 #include "tasks/taskeditor.h"
 #include "tasks/tasklist.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -99,6 +102,7 @@ private slots:
     void timelineFollowsTheListsRowsBoxAndOrder();
     void clickSelectsTheTaskDoubleClickEditsIt();
     void barsStandOnTheirDays();
+    void searchBarFindsInTheTimeline();
     void choiceStaysWhileTheProgramRuns();
     void zoomIsKeptForTheUser();
 };
@@ -232,6 +236,26 @@ void TaskTimelineTest::barsStandOnTheirDays() {
     QCOMPARE(bar.right() + 1, qRound(t->xOfDay(d("21.03.2009"))));
     const QRect marker = t->itemRect(s.rowOf(QStringLiteral("Entwurf")));
     QVERIFY(marker.contains(QPoint(qRound(t->xOfDay(d("02.03.2009")) + 8), marker.center().y())));
+}
+
+// The search bar goes through the list's rows; the timeline shows the task found.
+void TaskTimelineTest::searchBarFindsInTheTimeline() {
+    Started s;
+    QVERIFY(s.start());
+    s.openTasksOf(s.keys.webProject);
+    QTest::mouseClick(s.button(), Qt::LeftButton);
+    auto* searchButton = s.program->find<QPushButton>(QStringLiteral("AdvGlowButton2"));
+    QVERIFY(searchButton);
+    QTest::mouseClick(searchButton, Qt::LeftButton);
+    QLineEdit* text = s.list().panel()->searchBar()->searchText();
+    QVERIFY(text->isVisible());
+    QTest::keyClicks(text, QStringLiteral("Test"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(s.currentTitle(), QStringLiteral("Test"));
+    QCOMPARE(s.timeline()->currentRow(), s.rowOf(QStringLiteral("Test")));
+    QTest::mouseClick(searchButton, Qt::LeftButton);
+    QVERIFY(!text->isVisible());
+    QVERIFY(s.timeline()->hasFocus());
 }
 
 void TaskTimelineTest::choiceStaysWhileTheProgramRuns() {
