@@ -42,6 +42,7 @@ bench: build
 	$(BIN)/orbenta-billingbench --engine postgres
 	$(BIN)/orbenta-statementbench
 	$(BIN)/orbenta-stopwatchbench
+	$(BIN)/orbenta-timelinebench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -300,6 +300,12 @@ void TTMSForm1::wireTasks() {
             projectCommand(nav, [tasks] { tasks->BTN_EditTodoClick(); }));
     connect(bar->BTN_DelToDo, &QToolButton::clicked, tasks,
             projectCommand(nav, [tasks] { tasks->BTN_DelToDoClick(); }));
+    // "Zeitplan" switches the list to its timeline and back; the button shows which is up.
+    QToolButton* timelineButton = bar->BTN_TodoTimeline;
+    connect(timelineButton, &QToolButton::clicked, tasks, [tasks](bool checked) {
+        runGuarded([tasks, checked] { tasks->setTimelineShown(checked); });
+    });
+    connect(tasks, &TaskList::timelineShownChanged, timelineButton, &QToolButton::setChecked);
     connect(m_projects, &ProjectList::addTaskRequested, tasks,
             guarded([tasks] { tasks->Aufgabehinzufgen1Click(); }));
     connect(m_times, &TimeList::addTaskRequested, tasks,

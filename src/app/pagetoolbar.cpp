@@ -136,6 +136,10 @@ PageToolBar::PageToolBar(QWidget* parent) : QWidget(parent) {
                             deleteIcon, QStyle::SP_TrashIcon);
     BTN_StopwatchTodo = addButton(page, QStringLiteral("BTN_StopwatchTodo"),
                                   QStringLiteral("&Stoppuhr"), stopwatchIcon, QStyle::SP_MediaPlay);
+    BTN_TodoTimeline =
+        addButton(page, QStringLiteral("BTN_TodoTimeline"), QStringLiteral("&Zeitplan"),
+                  QStringLiteral("view-calendar-timeline"), QStyle::SP_FileDialogListView);
+    BTN_TodoTimeline->setCheckable(true);
     BTN_ToDoPrint = addMenuButton(page, QStringLiteral("BTN_ToDoPrint"), QStringLiteral("&Drucken"),
                                   printIcon, QStyle::SP_FileDialogContentsView, PMenu_ToDoPrint);
     BTN_PRClosePRTodos =

@@ -50,6 +50,7 @@ public:
     QToolButton* BTN_EditTodo = nullptr;
     QToolButton* BTN_DelToDo = nullptr;
     QToolButton* BTN_StopwatchTodo = nullptr; // "&Stoppuhr" / "&Anhalten"
+    QToolButton* BTN_TodoTimeline = nullptr;  // "&Zeitplan", checked while the timeline shows
     QToolButton* BTN_ToDoPrint = nullptr;     // drops down PMenu_ToDoPrint
     QToolButton* BTN_PRClosePRTodos = nullptr;
     // Page 3

@@ -61,6 +61,14 @@ void ListPanel::addTitleBarWidget(QWidget* widget) {
     m_titleBar->insertWidget(m_titleBar->indexOf(m_searchButton), widget);
 }
 
+void ListPanel::addGridAlternative(QWidget* view) {
+    view->setParent(this);
+    view->hide();
+    m_gridAlternative = view;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->indexOf(m_grid) + 1, view, 1);
+}
+
 void ListPanel::toggleSearchBar() {
     if (m_searchBar->isHidden()) {
         m_searchBar->show();
@@ -68,7 +76,11 @@ void ListPanel::toggleSearchBar() {
         m_searchBar->searchText()->selectAll();
     } else {
         m_searchBar->hide();
-        m_grid->setFocus();
+        // Back to what shows the rows searched.
+        if (m_gridAlternative && !m_gridAlternative->isHidden())
+            m_gridAlternative->setFocus();
+        else
+            m_grid->setFocus();
     }
 }
 

@@ -24,6 +24,10 @@ public:
     // Controls placed in the title bar left of the "Suche" button.
     void addTitleBarWidget(QWidget* widget);
 
+    // A view standing in the grid's place while it is shown instead of the grid (the grid and
+    // the view are shown one at a time by their owner); it starts hidden.
+    void addGridAlternative(QWidget* view);
+
     void toggleSearchBar();
     bool searchBarVisible() const;
 
@@ -33,4 +37,5 @@ private:
     SearchBar* m_searchBar;
     QPushButton* m_searchButton;
     QHBoxLayout* m_titleBar;
+    QWidget* m_gridAlternative = nullptr;
 };

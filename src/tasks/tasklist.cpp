@@ -1,6 +1,7 @@
 #include "tasks/tasklist.h"
 
 #include "billing/billedlock.h"
+#include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "lists/listgrid.h"
@@ -8,16 +9,28 @@
 #include "lists/menuentries.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "platform/settingsstore.h"
 #include "tasks/taskeditor.h"
+#include "timeline/timelineview.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
 
 namespace {
 
 const QString DoneField = QStringLiteral("AErledigt");
+// The zoom of the task timeline, per user.
+const QString TimelineKey = OrbentaKey + QStringLiteral("\\Zeitplan");
+const QString ZoomValue = QStringLiteral("Zoom");
+
+QDate dateIn(const Dataset& data, int row, int field) {
+    if (row < 0 || field < 0 || data.isNull(row, field))
+        return {};
+    return DateTimeValue::toDate(data.value(row, field).toDouble());
+}
 
 } // namespace
 
@@ -41,6 +54,117 @@ TaskList::TaskList(Tdm& dm, QWidget* parentWidget, QObject* parent)
             [this] { runGuarded([this] { BTN_EditTodoClick(); }); });
     buildMenu();
     grid()->setContextMenu(m_contextMenu);
+    buildTimeline();
+}
+
+void TaskList::buildTimeline() {
+    m_timeline = new TimelineView;
+    m_timeline->setObjectName(QStringLiteral("TaskTimeline"));
+    panel()->addGridAlternative(m_timeline);
+    if (const auto zoom = TimelineScale::zoomFromName(SettingsStore(SettingsStore::Scope::User)
+                                                          .readString(TimelineKey, ZoomValue)
+                                                          .value_or(QString())))
+        m_timeline->setZoom(*zoom);
+    connect(m_timeline, &TimelineView::zoomChanged, this, guarded([this] {
+                SettingsStore(SettingsStore::Scope::User)
+                    .writeString(TimelineKey, ZoomValue,
+                                 TimelineScale::zoomName(m_timeline->zoom()));
+            }));
+    // A click makes the task the list's current one, a double click or Enter opens it as
+    // "Bearbeiten" does.
+    connect(m_timeline, &TimelineView::rowSelected, this,
+            guarded([this] { dataset().moveTo(m_timeline->currentRow()); }));
+    connect(m_timeline, &TimelineView::openRequested, this, [this](int row) {
+        runGuarded([this, row] {
+            dataset().moveTo(row);
+            BTN_EditTodoClick();
+        });
+    });
+    m_timeline->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_timeline, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_contextMenu->popup(m_timeline->mapToGlobal(pos)); });
+
+    // It follows the rows the grid shows: every new result, row and change, and the cursor.
+    Dataset& tasks = dataset();
+    for (auto signal : {&Dataset::rowsReset, &Dataset::afterClose})
+        connect(&tasks, signal, this, [this] { timelineRowsChanged(); });
+    for (auto signal : {&Dataset::rowInserted, &Dataset::rowRemoved, &Dataset::rowChanged})
+        connect(&tasks, signal, this, [this] { timelineRowsChanged(); });
+    connect(&tasks, &Dataset::afterScroll, this, [this] { followCursorInTimeline(); });
+}
+
+bool TaskList::timelineShown() const {
+    return !m_timeline->isHidden();
+}
+
+void TaskList::setTimelineShown(bool shown) {
+    if (shown == timelineShown())
+        return;
+    const bool hadFocus = grid()->hasFocus() || m_timeline->hasFocus();
+    if (shown) {
+        m_timeline->setRowHeight(grid()->verticalHeader()->defaultSectionSize());
+        grid()->hide();
+        m_timeline->show();
+        m_timelineStale = true;
+        rebuildTimeline();
+        if (m_timeline->currentRow() >= 0)
+            m_timeline->ensureVisible(m_timeline->currentRow());
+    } else {
+        m_timeline->hide();
+        grid()->show();
+    }
+    if (hadFocus || shown)
+        (shown ? static_cast<QWidget*>(m_timeline) : grid())->setFocus();
+    Q_EMIT timelineShownChanged(shown);
+}
+
+void TaskList::timelineRowsChanged() {
+    m_timelineStale = true;
+    if (timelineShown())
+        rebuildTimeline();
+}
+
+void TaskList::rebuildTimeline() {
+    if (!m_timelineStale)
+        return;
+    m_timelineStale = false;
+    const Dataset& tasks = dataset();
+    QList<TimelineItem> items;
+    if (tasks.active()) {
+        const int title = tasks.fieldIndex(QStringLiteral("ABezeichnung"));
+        const int start = tasks.fieldIndex(QStringLiteral("AVon"));
+        const int end = tasks.fieldIndex(QStringLiteral("ABis"));
+        const int followUp = tasks.fieldIndex(QStringLiteral("AWV"));
+        const int done = tasks.fieldIndex(DoneField);
+        const int percent = tasks.fieldIndex(QStringLiteral("AErledigtP"));
+        const int rows = tasks.recordCount();
+        items.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            TimelineItem item;
+            if (title >= 0)
+                item.label = tasks.value(row, title).toString();
+            item.start = dateIn(tasks, row, start);
+            item.end = dateIn(tasks, row, end);
+            item.followUp = dateIn(tasks, row, followUp);
+            item.done = done >= 0 && !tasks.isNull(row, done);
+            item.donePercent = percent >= 0 ? tasks.value(row, percent).toInt() : 0;
+            items.append(std::move(item));
+        }
+    }
+    m_timeline->setItems(std::move(items));
+    // The project's own period as the band behind.
+    const Dataset& projects = m_dm.Projekte;
+    const int project = hasCurrentProject() ? projects.recNo() : -1;
+    m_timeline->setPeriod(dateIn(projects, project, projects.fieldIndex(QStringLiteral("Von"))),
+                          dateIn(projects, project, projects.fieldIndex(QStringLiteral("Bis"))));
+    followCursorInTimeline();
+}
+
+void TaskList::followCursorInTimeline() {
+    if (!timelineShown())
+        return;
+    const Dataset& tasks = dataset();
+    m_timeline->setCurrentRow(tasks.active() ? tasks.recNo() : -1);
 }
 
 ColumnLayout TaskList::designLayout() {
@@ -120,7 +244,10 @@ void TaskList::enter() {
     m_showDone->setChecked(false);
     setProject(currentProjectNr());
     showaufgaben();
-    grid()->setFocus();
+    if (timelineShown())
+        m_timeline->setFocus();
+    else
+        grid()->setFocus();
 }
 
 void TaskList::toggleSearchBar() {

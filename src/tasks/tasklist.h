@@ -7,6 +7,7 @@ class Tdm;
 class TForm5;
 class QCheckBox;
 class QMenu;
+class TimelineView;
 
 // The task list ToDoGrid titled "Aufgabenliste" over the dataset Aufgaben: the tasks of the
 // open project, open ones only unless the check box "erledigte Aufgaben anzeigen" is ticked,
@@ -40,6 +41,12 @@ public:
     void showaufgaben();
     void rerun() override { showaufgaben(); }
 
+    // The timeline TaskTimeline in the grid's place: the same rows in the same order, the same
+    // current row. Shown or not, it stays so while the program runs.
+    bool timelineShown() const;
+    void setTimelineShown(bool shown);
+    TimelineView* timeline() const { return m_timeline; }
+
     QCheckBox* AdvOfficeCheckBox1() const { return m_showDone; }
     QMenu* PMenu_ToDos() const { return m_contextMenu; }
     QMenu* printMenu() const { return m_printMenu; } // the "Drucken" submenu
@@ -65,15 +72,23 @@ Q_SIGNALS:
     void addFilesRequested();        // "Datei hinzufügen"
     void openFilesRequested();       // "Dateiübersicht öffnen"
     void closeProjectRequested();    // "Projekt schließen"
+    void timelineShownChanged(bool shown);
 
 private:
     void buildMenu();
     int currentProjectNr() const;
     bool hasCurrentProject() const;
+    void buildTimeline();
+    // The rows of Aufgaben as the timeline's items; only while it is shown, else later.
+    void timelineRowsChanged();
+    void rebuildTimeline();
+    void followCursorInTimeline();
 
     Tdm& m_dm;
     TForm5* m_editor = nullptr;
     QCheckBox* m_showDone = nullptr;
     QMenu* m_contextMenu = nullptr;
     QMenu* m_printMenu = nullptr;
+    TimelineView* m_timeline = nullptr;
+    bool m_timelineStale = true;
 };

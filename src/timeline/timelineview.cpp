@@ -280,10 +280,8 @@ void TimelineView::paintEvent(QPaintEvent*) {
     p.setClipRect(chart);
     if (const auto band = TimelineLayout::band(m_periodFrom, m_periodTo, m_scale))
         p.fillRect(QRectF(left + band->first, header, band->second, chart.height()), PeriodColour);
-    if (m_scale.zoom() != TimelineZoom::Month)
-        for (const TimelineScale::Span& weekend : m_scale.weekends(fromX, toX))
-            p.fillRect(QRectF(left + weekend.x, header, weekend.width, chart.height()),
-                       WeekendColour);
+    for (const TimelineScale::Span& weekend : m_scale.weekends(fromX, toX))
+        p.fillRect(QRectF(left + weekend.x, header, weekend.width, chart.height()), WeekendColour);
     p.restore();
 
     const int firstRow = scrollY / m_rowHeight;
