@@ -11,7 +11,6 @@
 
 class DatasetList;
 class DesktopNotifications;
-class QSystemTrayIcon;
 class ReminderClock;
 class BackupDialog;
 class BackupService;
@@ -198,8 +197,6 @@ private:
     void wireBackup();
     void wireReminders();
     void startReminders();
-    // The tray's message in place of the desktop's notifications; false without a tray.
-    bool showReminderInTray(const QString& title, const QString& body);
     // Brings the window up for a reminder; false while a dialog holds it (the dialog comes up
     // instead, and what was typed there stays).
     bool bringUpForReminder();
@@ -271,6 +268,5 @@ private:
     AbsenceQuestion* m_absenceQuestion = nullptr;
     ReminderClock* m_reminderClock = nullptr;
     DesktopNotifications* m_notifications = nullptr;
-    QSystemTrayIcon* m_reminderTray = nullptr;
     bool m_showReminders = true;
 };

@@ -1,7 +1,8 @@
 // The main window's share of the reminders of due follow-ups: the clock from the first showing
-// on, the desktop's notifications (or the tray's message), and what a click on one opens.
+// on, the desktop's notifications (or the tray icon's message), and what a click on one opens.
 #include "app/mainwindow.h"
 #include "app/navigation.h"
+#include "app/trayicon.h"
 #include "data/tdm.h"
 #include "lists/listgrid.h"
 #include "platform/guarded.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 void TTMSForm1::wireReminders() {
@@ -21,8 +21,11 @@ void TTMSForm1::wireReminders() {
     m_reminderClock->setErrorHandler([](const std::exception& e) { reportUnhandledError(e); });
     m_notifications = new DesktopNotifications(QDBusConnection::sessionBus(), this);
     m_notifications->setObjectName(QStringLiteral("DesktopNotifications"));
+    // Where the desktop has no notification service, the tray's one icon shows the message; a
+    // click on it opens what it names.
     m_notifications->setFallback([this](const QString& title, const QString& body) {
-        return showReminderInTray(title, body);
+        return m_tray && m_tray->showMessage(title, body.isEmpty() ? title : body,
+                                             [this] { m_notifications->fallbackClicked(); });
     });
     connect(m_reminderClock, &ReminderClock::due, m_notifications, &DesktopNotifications::announce);
     connect(
@@ -44,28 +47,6 @@ void TTMSForm1::startReminders() {
         if (m_showReminders && !m_reminderClock->running())
             runGuarded([this] { m_reminderClock->start(); });
     });
-}
-
-bool TTMSForm1::showReminderInTray(const QString& title, const QString& body) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
-    if (!m_reminderTray) {
-        m_reminderTray = new QSystemTrayIcon(QApplication::windowIcon(), this);
-        m_reminderTray->setObjectName(QStringLiteral("reminderTray"));
-        m_reminderTray->setToolTip(QStringLiteral("Orbenta"));
-        // The icon stands only for the message; a click on either opens what it names.
-        connect(m_reminderTray, &QSystemTrayIcon::messageClicked, this, [this] {
-            m_reminderTray->hide();
-            m_notifications->fallbackClicked();
-        });
-        connect(m_reminderTray, &QSystemTrayIcon::activated, this, [this] {
-            m_reminderTray->hide();
-            m_notifications->fallbackClicked();
-        });
-    }
-    m_reminderTray->show();
-    m_reminderTray->showMessage(title, body.isEmpty() ? title : body, QSystemTrayIcon::Information);
-    return true;
 }
 
 bool TTMSForm1::bringUpForReminder() {

@@ -7,6 +7,7 @@
 #include "data/connection.h"
 #include "data/datetimevalue.h"
 #include "data/transaction.h"
+#include "data/uniqueviolation.h"
 
 #include <QRegularExpression>
 
@@ -175,7 +176,14 @@ int BillingService::markBilled(const BillingStatement& seen, const QString& invo
             insert.bind(7, FieldType::Currency, QVariant::fromValue(now.vatPercent));
             insert.bind(8, FieldType::Currency, QVariant::fromValue(now.vat));
             insert.bind(9, FieldType::Currency, QVariant::fromValue(now.gross));
-            insert.step();
+            // Where the options' row is missing, the lock above holds nothing: another billing
+            // may have taken the number meanwhile; the unique index refuses the second.
+            try {
+                insert.step();
+            } catch (const UniqueViolation&) {
+                throw BillingRefused(
+                    QStringLiteral("Die Rechnungsnummer '%1' ist bereits vergeben.").arg(number));
+            }
         }
         {
             // The number is the only one of its kind (checked above, under the locks).

@@ -8,6 +8,7 @@
 #include "data/serveraddress.h"
 #include "data/snapshot.h"
 #include "data/transaction.h"
+#include "data/uniqueviolation.h"
 
 #include <QRegularExpression>
 
@@ -620,12 +621,14 @@ void PgEngine::check(pg_result* result, const QString& context, const QByteArray
     }
     QString text;
     bool conflict = false;
+    bool duplicate = false;
     if (!result) {
         text = germanServerText(nullptr, firstLine(PQerrorMessage(m_conn)), QString());
     } else {
         const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         // A deadlock the server resolved, or a serialization failure.
         conflict = state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0);
+        duplicate = state && qstrcmp(state, "23505") == 0;
         text = germanServerText(
             state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
             QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)), statement);
@@ -635,6 +638,8 @@ void PgEngine::check(pg_result* result, const QString& context, const QByteArray
     const QString message = context.isEmpty() ? text : context + QStringLiteral(": ") + text;
     if (conflict)
         throw WriteConflictError(message, DataError::Kind::Fault);
+    if (duplicate)
+        throw UniqueViolation(message, DataError::Kind::Fault);
     throw DataError(message, DataError::Kind::Fault);
 }
 

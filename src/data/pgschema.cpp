@@ -20,7 +20,8 @@ constexpr qint64 SchemaLockKey = 0x4F5242544E41; // "ORBTNA"
 //   1  the first: the file's tables of schema version 2
 //   2  every write tells the other sessions which table it wrote (channel "orbenta")
 //   3  the file's schema version 4: billing, recurring tasks, the running stopwatch
-constexpr int ServerSchemaVersion = 3;
+//   4  the file's schema version 5: one stopwatch per user, each invoice number once
+constexpr int ServerSchemaVersion = 4;
 
 // Every write of one of the program's tables names the table on the channel of changes, to
 // be told to the other sessions at the commit; the server folds a transaction's equal names
@@ -175,6 +176,22 @@ void PgEngine::upgradeSchema(Connection& connection) {
         check(PQexec(m_conn, changeNotificationSql().constData()), context);
     if (current < 3)
         check(PQexec(m_conn, billingAndStopwatchSql().constData()), context);
+    // 3 to 4: the unique indexes, where the rows allow them (see AddedUniqueIndex).
+    if (current < 4) {
+        for (const AddedUniqueIndex& added : AddedUniqueIndexesOfVersion5) {
+            if (added.keepNewestOnly) {
+                run(olderDuplicatesDeletion(added), context);
+            } else {
+                Statement duplicates(connection, duplicatesQuery(added), context);
+                if (duplicates.step())
+                    continue;
+            }
+            run(serverSql(schemaStatementOf(QLatin1String(added.index)))
+                    .replace(QStringLiteral("CREATE UNIQUE INDEX "),
+                             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")),
+                context);
+        }
+    }
     run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
     write.commit();
 }

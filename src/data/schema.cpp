@@ -158,11 +158,39 @@ void billingAndStopwatch(Connection& connection, const QString& context) {
                                         QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
 }
 
+// 4 to 5: the unique indexes, where the rows allow them.
+void uniqueGuards(Connection& connection, const QString& context) {
+    for (const AddedUniqueIndex& added : AddedUniqueIndexesOfVersion5) {
+        if (added.keepNewestOnly) {
+            connection.execute(olderDuplicatesDeletion(added));
+        } else {
+            Statement duplicates(connection, duplicatesQuery(added), context);
+            if (duplicates.step())
+                continue;
+        }
+        connection.execute(schemaStatementOf(QLatin1String(added.index))
+                               .replace(QStringLiteral("CREATE UNIQUE INDEX "),
+                                        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")));
+    }
+}
+
 } // namespace
+
+QString olderDuplicatesDeletion(const AddedUniqueIndex& added) {
+    return QStringLiteral("DELETE FROM %1 WHERE %2 IS NOT NULL AND EXISTS (SELECT 1 FROM %1 newer "
+                          "WHERE newer.%2 = %1.%2 AND newer.ID > %1.ID)")
+        .arg(QLatin1String(added.table), QLatin1String(added.column));
+}
+
+QString duplicatesQuery(const AddedUniqueIndex& added) {
+    return QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING count(*) > 1")
+        .arg(QLatin1String(added.table), QLatin1String(added.column));
+}
 
 QString schemaStatementOf(const QString& name) {
     const QRegularExpression statement(
-        QStringLiteral(R"(CREATE (?:TABLE|INDEX) %1 [^;]*)").arg(QRegularExpression::escape(name)));
+        QStringLiteral(R"(CREATE (?:TABLE|(?:UNIQUE )?INDEX) %1 [^;]*)")
+            .arg(QRegularExpression::escape(name)));
     return statement.match(schemaSql()).captured(0).trimmed();
 }
 
@@ -249,6 +277,8 @@ void upgradeSchema(Connection& connection) {
         amountsAsNumbers(connection, context);
     if (current < 4)
         billingAndStopwatch(connection, context);
+    if (current < 5)
+        uniqueGuards(connection, context);
     connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     write.commit();
 }

@@ -12,7 +12,8 @@ class Connection;
 //   3  amounts as plain numbers (1,5 as 1.5); before, as a count of ten-thousandths (15000)
 //   4  hourly rates, rounding, billable and billed time entries, billings (Abrechnungen),
 //      recurring tasks, the running stopwatch (Stoppuhr)
-inline constexpr int SchemaVersion = 4;
+//   5  unique indexes: one stopwatch per user, each invoice number once (AddedIndexesOfVersion5)
+inline constexpr int SchemaVersion = 5;
 
 // A column that a later version added to a table of an earlier one, with its type as the
 // schema declares it.
@@ -47,6 +48,28 @@ inline constexpr AddedColumn AddedColumnsOfVersion4[] = {
 };
 inline constexpr const char* AddedTablesOfVersion4[] = {"Abrechnungen", "Stoppuhr"};
 inline constexpr const char* AddedIndexesOfVersion4[] = {"ZeitenAbrechnung", "AufgabenSerie"};
+
+// What version 5 added: unique indexes (written as in the schema), each made where it is
+// missing after the rows that would break it are settled.
+struct AddedUniqueIndex {
+    const char* index;
+    const char* table;
+    const char* column;
+    // Stoppuhr: the stopwatch only ever keeps one row per user; of several (two sessions that
+    // started at the same moment before the index) the newest stays, the others go.
+    // Abrechnungen: a billing's number is on its invoice and in its entries; nothing tells which
+    // of two equal numbers is wrong, so such a database keeps them and goes without the index,
+    // the billing's own check before each new number its guard as before.
+    bool keepNewestOnly;
+};
+inline constexpr AddedUniqueIndex AddedUniqueIndexesOfVersion5[] = {
+    {"StoppuhrBenutzer", "Stoppuhr", "Benutzer", true},
+    {"AbrechnungenNummer", "Abrechnungen", "RechnungNr", false},
+};
+// Deletes all but the newest row (the highest ID) of each value of the index's column.
+QString olderDuplicatesDeletion(const AddedUniqueIndex& added);
+// One row for each value of the index's column that more than one row holds.
+QString duplicatesQuery(const AddedUniqueIndex& added);
 
 // The statement of one table or index of the schema ("CREATE TABLE Stoppuhr (...)"), without
 // the closing semicolon; empty when the schema has none of that name.

@@ -207,3 +207,7 @@ CREATE INDEX ZeitenAufgabe ON PRZeiten (AID);
 -- The entries of a billing, and the open copy of a recurring task's series.
 CREATE INDEX ZeitenAbrechnung ON PRZeiten (AbrechnungID);
 CREATE INDEX AufgabenSerie ON Aufgaben (ASerie);
+-- One running stopwatch per user, also when two sessions start one at the same moment, and an
+-- invoice number given once.
+CREATE UNIQUE INDEX StoppuhrBenutzer ON Stoppuhr (Benutzer);
+CREATE UNIQUE INDEX AbrechnungenNummer ON Abrechnungen (RechnungNr);

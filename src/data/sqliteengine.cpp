@@ -6,6 +6,7 @@
 #include "data/germanorder.h"
 #include "data/schema.h"
 #include "data/snapshot.h"
+#include "data/uniqueviolation.h"
 
 #include <QChar>
 #include <QFile>
@@ -201,8 +202,12 @@ public:
         const int rc = sqlite3_step(m_handle);
         if (rc == SQLITE_ROW)
             return true;
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            const int code = sqlite3_extended_errcode(m_engine.handle());
+            if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+                throw UniqueViolation(m_engine.error(m_context).message(), DataError::Kind::Fault);
             throw m_engine.error(m_context);
+        }
         return false;
     }
     void reset() override { sqlite3_reset(m_handle); }

@@ -232,16 +232,19 @@ void TForm3::save() {
     // user's change the user does not want to overwrite keep the editor open in its state, so
     // the user can correct it, copy the texts or cancel.
     bool posted = false;
-    bool rateChanged = false;
+    bool valueChanges = false;
     const bool ran = runGuarded([&] {
         storeDate(projects, QStringLiteral("Von"), Zeitvon->text());
         storeDate(projects, QStringLiteral("Bis"), ZeitBis->text());
         storeDate(projects, QStringLiteral("Erledigt"), PRErledigt->text());
-        // A new rate changes what the project's time is worth: stored with the row.
-        rateChanged =
-            PrStundensatz->text() != projects.fieldByName(QStringLiteral("Stundensatz")).asString();
+        // A new rate, or another client with its rate and rounding, changes what the project's
+        // time is worth: stored with the row.
+        valueChanges = PrStundensatz->text() !=
+                           projects.fieldByName(QStringLiteral("Stundensatz")).asString() ||
+                       PrAuftraggeber->currentText() !=
+                           projects.fieldByName(QStringLiteral("Auftraggeber")).asString();
         posted = EntryForm::postAskingOnConflict(projects, {}, [&] {
-            if (rateChanged)
+            if (valueChanges)
                 ProjectValue::recomputeProject(
                     m_dm.ADOConnection1, projects.fieldByName(QStringLiteral("Nr")).asInteger());
         });
@@ -252,7 +255,7 @@ void TForm3::save() {
     }
     runGuarded([&] {
         // The value worked out in the database shows in the list and on the project's page.
-        if (rateChanged)
+        if (valueChanges)
             projects.refresh();
         Field done = projects.fieldByName(QStringLiteral("ErledigtP"));
         if (!done.isNull())

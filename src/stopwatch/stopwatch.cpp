@@ -4,6 +4,7 @@
 #include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/transaction.h"
+#include "data/uniqueviolation.h"
 #include "platform/clock.h"
 
 #include <QTimer>
@@ -82,12 +83,6 @@ void Stopwatch::start(int project, int task) {
     const QDateTime begin = nowToTheSecond();
     qint64 row = 0;
     m_connection.write([&] {
-        // Another session of the same user may have started one meanwhile.
-        Statement existing(m_connection, QStringLiteral("SELECT ID FROM Stoppuhr WHERE Benutzer=?"),
-                           Context);
-        existing.bind(1, FieldType::Text, m_user);
-        if (existing.step())
-            throw DataError(QStringLiteral("Die Stoppuhr läuft schon in einer anderen Sitzung."));
         Statement insert(m_connection,
                          QStringLiteral("INSERT INTO Stoppuhr (Benutzer, PRID, AID, Beginn, Abzug) "
                                         "VALUES (?, ?, ?, ?, ?)"),
@@ -97,7 +92,13 @@ void Stopwatch::start(int project, int task) {
         insert.bind(3, FieldType::Integer, task == 0 ? QVariant() : QVariant(task));
         insert.bind(4, FieldType::DateTime, DateTimeValue::fromDateTime(begin));
         insert.bind(5, FieldType::DateTime, 0.0);
-        insert.step();
+        // Another session of the same user may have started one meanwhile, also at the same
+        // moment: the table's unique index on the user refuses the second.
+        try {
+            insert.step();
+        } catch (const UniqueViolation&) {
+            throw DataError(QStringLiteral("Die Stoppuhr läuft schon in einer anderen Sitzung."));
+        }
         Statement stored(m_connection, QStringLiteral("SELECT ID FROM Stoppuhr WHERE Benutzer=?"),
                          Context);
         stored.bind(1, FieldType::Text, m_user);

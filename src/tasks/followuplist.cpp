@@ -1,4 +1,5 @@
 #include "tasks/followuplist.h"
+#include "billing/billedlock.h"
 
 #include "data/dataerror.h"
 #include "data/tdm.h"
@@ -7,6 +8,7 @@
 #include "lists/menuentries.h"
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
+#include "tasks/taskdeletion.h"
 #include "tasks/taskeditor.h"
 
 #include <QAction>
@@ -172,14 +174,22 @@ void FollowUpList::MenuItem23Click() {
     Dataset& awv = dataset();
     if (!awv.active() || awv.isEmpty())
         return;
-    openTask(awv.fieldByName(QStringLiteral("Anr")).asInteger());
+    const int anr = awv.fieldByName(QStringLiteral("Anr")).asInteger();
+    openTask(anr);
+    Dataset& tasks = m_dm.Aufgaben;
+    // A task with billed time is not even offered for deletion.
+    if (!tasks.isEmpty())
+        BilledLock::refuseTaskDeletion(
+            m_dm.ADOConnection1, anr, tasks.fieldByName(QStringLiteral("ABezeichnung")).asString());
     const auto answer = MessageDialogs::instance().yesNoQuestion(
         QStringLiteral("Aufgabe löschen?"),
         QStringLiteral("Soll die ausgewählte Aufgabe wirklich gelöscht werden?"));
     if (answer != MessageDialogs::Answer::Yes)
         return;
-    // Only the task's row goes: its time entries and the project's total stay as they are.
-    m_dm.Aufgaben.deleteRecord();
+    if (tasks.isEmpty())      // deleted meanwhile
+        tasks.deleteRecord(); // reports the empty list
+    else
+        TaskDeletion::deleteCurrent(m_dm.ADOConnection1, tasks);
     UpdateWV();
 }
 

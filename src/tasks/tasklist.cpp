@@ -10,6 +10,7 @@
 #include "platform/guarded.h"
 #include "platform/messagedialogs.h"
 #include "platform/settingsstore.h"
+#include "tasks/taskdeletion.h"
 #include "tasks/taskeditor.h"
 #include "timeline/timelineview.h"
 
@@ -298,7 +299,6 @@ void TaskList::BTN_DelToDoClick() {
     const bool hasTask =
         tasks.active() && tasks.recNo() >= 0 && tasks.state() != Dataset::State::Insert;
     const int anr = hasTask ? tasks.fieldByName(QStringLiteral("Anr")).asInteger() : 0;
-    const int project = hasTask ? tasks.fieldByName(QStringLiteral("AProjectnr")).asInteger() : 0;
     const QString title =
         hasTask ? tasks.fieldByName(QStringLiteral("ABezeichnung")).asString() : QString();
     // A task with billed time is not even offered for deletion.
@@ -313,18 +313,8 @@ void TaskList::BTN_DelToDoClick() {
         tasks.deleteRecord(); // reports the empty list
         return;
     }
-    // Only the task's row goes: its time entries and the project's total stay as they are. A
-    // billing by another user while the question stood is seen inside the write: as a billing
-    // does, it locks the project's row first.
-    connection.write([&] {
-        if (project != 0)
-            connection.lockRows(QStringLiteral("Projects"),
-                                QStringLiteral("Nr=") + QString::number(project));
-        connection.lockRows(QStringLiteral("Aufgaben"),
-                            QStringLiteral("Anr=") + QString::number(anr));
-        BilledLock::refuseTaskDeletion(connection, anr, title);
-        tasks.deleteRecord();
-    });
+    // A billing by another user while the question stood is seen inside the write.
+    TaskDeletion::deleteCurrent(connection, tasks);
 }
 
 bool TaskList::ToDoGridGetCellColor(int row) const {

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void sumsExactOverManyLines();
     void billingWritesExactlyTheStatementsEntries();
     void billingRefused();
+    void numberTakenAtTheSameMoment();
     void statementChangedMeanwhileIsRefused();
     void failedBillingStoresNothing();
     void takingBackMakesEntriesBillableAgain();
@@ -410,6 +411,41 @@ void TestBilling::billingRefused() {
     QCOMPARE(db.value("select count(*) from Abrechnungen"), QString("1"));
     QCOMPARE(db.value("select count(*) from PRZeiten where AbrechnungID is not null"),
              QString("1"));
+}
+
+// Another session takes the same invoice number between this billing's check and its insert
+// (its trigger stands in for that moment, which one thread cannot reach otherwise): the unique
+// index refuses this billing with the message of a used number, and nothing of it is stored.
+void TestBilling::numberTakenAtTheSameMoment() {
+    BillingDb db;
+    db.addClient("Meyer GmbH", "80", 0, 0);
+    const int project = db.addProject("Umbau", "Meyer GmbH", "");
+    db.addEntry(project, 0, day(2026, 11, 2), 540, 3600);
+    Connection other;
+    other.setConnectionString(db.env.connectionString());
+    other.open();
+    if (OrbentaTest::onServer()) {
+        other.execute("CREATE FUNCTION other_billing() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                      "IF NEW.PRID <> 0 THEN INSERT INTO Abrechnungen (PRID, RechnungNr) VALUES "
+                      "(0, NEW.RechnungNr); END IF; RETURN NEW; END$$");
+        other.execute("CREATE TRIGGER other_billing BEFORE INSERT ON Abrechnungen FOR EACH ROW "
+                      "EXECUTE FUNCTION other_billing()");
+    } else {
+        other.execute("CREATE TRIGGER other_billing BEFORE INSERT ON Abrechnungen WHEN NEW.PRID "
+                      "<> 0 BEGIN INSERT INTO Abrechnungen (PRID, RechnungNr) VALUES (0, "
+                      "NEW.RechnungNr); END");
+    }
+    const BillingStatement statement =
+        db.service.statement(project, QDate(2026, 11, 1), QDate(2026, 11, 30));
+    try {
+        db.service.markBilled(statement, "R-2026-007", QDate(2026, 11, 30));
+        QFAIL("an invoice number was given twice");
+    } catch (const BillingRefused& e) {
+        QCOMPARE(e.message(), QString("Die Rechnungsnummer 'R-2026-007' ist bereits vergeben."));
+    }
+    QCOMPARE(db.value("select count(*) from Abrechnungen"), QString("0"));
+    QCOMPARE(db.value("select count(*) from PRZeiten where AbrechnungID is not null"),
+             QString("0"));
 }
 
 // Another user adds, changes or bills an entry of the period after the statement was read.

@@ -2,6 +2,8 @@
 #include "data/pgengine.h"
 #include "data/schema.h"
 #include "data/sqliteengine.h"
+#include "data/transaction.h"
+#include "data/uniqueviolation.h"
 #include "datafixture.h"
 
 #include <QRegularExpression>
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void olderAmountsBecomePlainNumbers();
     void newerDatabaseIsRefused();
     void billingColumnsAreAddedToOlderDatabase();
+    void uniqueIndexesAreAddedToOlderDatabase_data();
+    void uniqueIndexesAreAddedToOlderDatabase();
 };
 
 // A database the program made is read and queried by SQLite alone; the program still sorts
@@ -133,10 +137,10 @@ void TestSchema::firstDatabaseIsUpgraded() {
     QCOMPARE(plain.column("select Bezeichnung from Typen order by ID"),
              QStringList({"Öl", "apfel"}));
     QCOMPARE(plain.value("select Bezeichnung from PRZeiten where PRID=2"), QString("Planung"));
-    QCOMPARE(
-        plain.column("select name from sqlite_master where type='index' order by name"),
-        QStringList({"AufgabenFaellig", "AufgabenProjekt", "AufgabenSerie", "AufgabenWiedervorlage",
-                     "ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
+    QCOMPARE(plain.column("select name from sqlite_master where type='index' order by name"),
+             QStringList({"AbrechnungenNummer", "AufgabenFaellig", "AufgabenProjekt",
+                          "AufgabenSerie", "AufgabenWiedervorlage", "StoppuhrBenutzer",
+                          "ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
     QCOMPARE(plain.value("select count(*) from Typen where Bezeichnung='apfel'"), QString("1"));
 
     // The same columns with the same types as a new database has.
@@ -389,6 +393,82 @@ void TestSchema::billingColumnsAreAddedToOlderDatabase() {
                     .arg(table);
             PlainSqlite other(fresh.env.databaseFile());
             QCOMPARE(plain.value(columns), other.value(columns));
+        }
+    }
+}
+
+void TestSchema::uniqueIndexesAreAddedToOlderDatabase_data() {
+    QTest::addColumn<bool>("numberTwice");
+    QTest::newRow("each invoice number once") << false;
+    QTest::newRow("an invoice number twice") << true;
+}
+
+// A database of the version before the unique indexes: of a user's several stopwatches the
+// newest stays; the invoice numbers get their index unless one is there twice already, which
+// stays as it is.
+void TestSchema::uniqueIndexesAreAddedToOlderDatabase() {
+    QFETCH(bool, numberTwice);
+    TestEnvironment env;
+    env.createDatabase();
+    const QStringList older = {"DROP INDEX StoppuhrBenutzer", "DROP INDEX AbrechnungenNummer"};
+    const QString rows =
+        QString("insert into Stoppuhr (Benutzer, PRID, Beginn) values ('anna', 1, 46000), "
+                "('ben', 1, 46000), ('anna', 2, 46001); "
+                "insert into Abrechnungen (PRID, RechnungNr) values (1, 'R-1'), (1, 'R-2')%1")
+            .arg(numberTwice ? ", (2, 'R-1')" : "");
+    if (OrbentaTest::onServer()) {
+        Connection old;
+        old.setConnectionString(env.connectionString());
+        old.open();
+        for (const QString& statement : older)
+            old.execute(statement);
+        old.execute("update orbenta_schema set version = 3");
+        old.execute(rows);
+    } else {
+        PlainSqlite old(env.databaseFile());
+        old.exec(older.join(";\n") + ";\nPRAGMA user_version=4;");
+        old.exec(rows);
+    }
+
+    Connection connection;
+    connection.setConnectionString(env.connectionString());
+    connection.open();
+    const auto column = [&](const QString& sql) {
+        QStringList values;
+        Statement select(connection, sql, "test");
+        while (select.step())
+            values << select.text(0);
+        return values;
+    };
+    const auto refused = [&](const QString& sql) {
+        try {
+            Statement insert(connection, sql, "test");
+            insert.step();
+            return false;
+        } catch (const UniqueViolation&) {
+            return true;
+        }
+    };
+    QCOMPARE(column("select Benutzer || ' ' || PRID from Stoppuhr order by ID"),
+             QStringList({"ben 1", "anna 2"}));
+    QVERIFY(refused("insert into Stoppuhr (Benutzer, PRID) values ('anna', 3)"));
+    QVERIFY(!refused("insert into Stoppuhr (Benutzer, PRID) values ('carla', 3)"));
+    QCOMPARE(column("select count(*) from Abrechnungen"), QStringList{numberTwice ? "3" : "2"});
+    QCOMPARE(refused("insert into Abrechnungen (PRID, RechnungNr) values (3, 'R-2')"),
+             !numberTwice);
+    connection.close();
+
+    if (!OrbentaTest::onServer()) {
+        PlainSqlite plain(env.databaseFile());
+        QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion));
+        if (!numberTwice) {
+            // The indexes as a new database has them.
+            const QString indexes = "select group_concat(line, '; ') from (select name || ': ' "
+                                    "|| sql as line from sqlite_master where type='index' and "
+                                    "sql is not null order by name)";
+            DataFixture fresh;
+            PlainSqlite other(fresh.env.databaseFile());
+            QCOMPARE(plain.value(indexes), other.value(indexes));
         }
     }
 }

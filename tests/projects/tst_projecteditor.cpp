@@ -1,3 +1,4 @@
+#include "billing/projectvalue.h"
 #include "data/connection.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
@@ -120,6 +121,8 @@ private slots:
     void tabOrder();
     void rateSetsTheValueOfTheTime_data();
     void rateSetsTheValueOfTheTime();
+    void clientSetsTheValueOfTheTime_data();
+    void clientSetsTheValueOfTheTime();
     void neverStaysMinimised();
     void clickThatMadeAFieldAsk_data();
     void clickThatMadeAFieldAsk();
@@ -663,6 +666,83 @@ void ProjectEditorTest::rateSetsTheValueOfTheTime() {
     QCOMPARE(projects->fieldByName(QStringLiteral("Stundensatz")).asString(), rate);
     QCOMPARE(projects->fieldByName(QStringLiteral("Leistungswert")).asString(), value);
     // The list's own row shows the new value.
+    QCOMPARE(p.fieldByName(QStringLiteral("Leistungswert")).asString(), value);
+}
+
+void ProjectEditorTest::clientSetsTheValueOfTheTime_data() {
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("value"); // of the project's 90 billable minutes
+    QTest::newRow("the client's rate") << "Bauamt"
+                                       << "150";
+    QTest::newRow("the client's rounding") << "Stadtwerke"
+                                           << "200";
+    QTest::newRow("a client without a rate") << "Privat"
+                                             << "0";
+    QTest::newRow("no client") << ""
+                               << "0";
+}
+
+// Another client brings its rate and rounding: the value of the project's time (at first 90
+// minutes at the first client's 80) follows in the same save.
+void ProjectEditorTest::clientSetsTheValueOfTheTime() {
+    QFETCH(QString, client);
+    QFETCH(QString, value);
+
+    Editor e;
+    QVERIFY(e.start());
+    Connection& connection = e.dm.ADOConnection1;
+    Dataset clients(connection, QStringLiteral("Kunden"));
+    clients.setSql(QStringLiteral("Select * From Auftraggeber"));
+    clients.open();
+    const struct {
+        const char* name;
+        const char* rate;
+        const char* rounding; // minutes, rounded up
+    } terms[] = {{"Landkreis", "80", ""},
+                 {"Bauamt", "100", ""},
+                 {"Stadtwerke", "100", "60"},
+                 {"Privat", "", ""}};
+    for (const auto& term : terms) {
+        clients.append();
+        clients.fieldByName(QStringLiteral("Bezeichnung"))
+            .setAsString(QString::fromUtf8(term.name));
+        clients.fieldByName(QStringLiteral("Stundensatz"))
+            .setAsString(QString::fromUtf8(term.rate));
+        clients.fieldByName(QStringLiteral("Rundung"))
+            .setAsString(QString::fromUtf8(term.rounding));
+        clients.post();
+    }
+    Dataset& p = e.dm.Projekte;
+    p.append();
+    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Zählerportal"));
+    p.fieldByName(QStringLiteral("Auftraggeber")).setAsString(QStringLiteral("Landkreis"));
+    p.post();
+    const int nr = p.fieldByName(QStringLiteral("Nr")).asInteger();
+    Dataset times(connection, QStringLiteral("Zeiten"));
+    times.setSql(QStringLiteral("Select * From PRZeiten"));
+    times.open();
+    times.append();
+    times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
+    times.fieldByName(QStringLiteral("VonDatum"))
+        .setAsDateTime(DateTimeValue::fromDate({2026, 11, 2}));
+    times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(90 / 1440.0);
+    times.post();
+    ProjectValue::recomputeProject(connection, nr);
+    p.refresh();
+    QCOMPARE(p.fieldByName(QStringLiteral("Leistungswert")).asString(), QStringLiteral("120"));
+
+    e.form->editProject();
+    QVERIFY(e.shown());
+    e.typeInto("PrAuftraggeber", client);
+    if (client.isEmpty())
+        QTest::keyClick(e.get("PrAuftraggeber"), Qt::Key_Delete);
+    e.save();
+
+    QVERIFY(!e.form->isVisible());
+    QCOMPARE(e.env.dialogs().shown().size(), 0);
+    auto projects = e.stored();
+    QCOMPARE(projects->fieldByName(QStringLiteral("Auftraggeber")).asString(), client);
+    QCOMPARE(projects->fieldByName(QStringLiteral("Leistungswert")).asString(), value);
     QCOMPARE(p.fieldByName(QStringLiteral("Leistungswert")).asString(), value);
 }
 

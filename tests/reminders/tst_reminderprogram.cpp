@@ -2,6 +2,8 @@
 #include "app/navigation.h"
 #include "app/optionsdialog.h"
 #include "app/pagetoolbar.h"
+#include "app/stopwatchcontrol.h"
+#include "app/trayicon.h"
 #include "appfixture.h"
 #include "data/tdm.h"
 #include "fakenotificationserver.h"
@@ -11,6 +13,7 @@
 #include "reminders/reminderclock.h"
 #include "seed.h"
 #include "sessionbus.h"
+#include "stopwatch/stopwatch.h"
 #include "tasks/followuplist.h"
 #include "tasks/taskeditor.h"
 
@@ -18,6 +21,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -104,6 +109,7 @@ private slots:
     void optionOffShowsNothing();
     void optionTurnedOnInDialog();
     void withoutServiceTheFallback();
+    void withoutServiceTheOneTrayIcon();
 };
 
 void ReminderProgramTest::initTestCase() {
@@ -246,6 +252,39 @@ void ReminderProgramTest::withoutServiceTheFallback() {
     QVERIFY(s.editorShown());
     QCOMPARE(s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger(), s.added.first());
     QVERIFY(s.env.dialogs().shown().isEmpty());
+}
+
+// Without a notification service the reminder shows at the tray's one icon, beside the running
+// stopwatch: the message keeps the icon after the stopwatch is gone, and a click on it opens the
+// task; then nothing needs the icon any more. (The offscreen platform has no tray: one is assumed,
+// and the desktop's click comes as the icon's signal.)
+void ReminderProgramTest::withoutServiceTheOneTrayIcon() {
+    TrayIcon::assumeTray(true);
+    const auto noTray = qScopeGuard([] { TrayIcon::assumeTray(std::nullopt); });
+    Started s(QDateTime(Today, QTime(9, 0)), false);
+    QVERIFY(s.start({{"Anruf", Today.addDays(1)}}));
+    s.settle();
+    TrayIcon* tray = s.window().trayIcon();
+    s.window().stopwatch()->start(s.keys.webProject, 0);
+    QVERIFY(tray->isVisible());
+
+    s.checkAt(QDateTime(Today.addDays(1), QTime(0, 0)));
+    PrivateSessionBus::waitUntil([&] { return tray->messageWaiting(); });
+    QVERIFY(tray->messageWaiting());
+    const QList<QSystemTrayIcon*> icons = s.window().findChildren<QSystemTrayIcon*>();
+    QCOMPARE(icons.size(), 1);
+    QVERIFY(icons.first()->isVisible());
+
+    s.env.dialogs().scriptAnswers({MessageDialogs::Answer::Yes});
+    s.window().stopwatchControl()->trayDiscardAction()->trigger();
+    QVERIFY(!s.window().stopwatch()->running());
+    QVERIFY(tray->isVisible());
+
+    Q_EMIT icons.first()->messageClicked();
+    QVERIFY(s.editorShown());
+    QCOMPARE(s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger(), s.added.first());
+    QVERIFY(!tray->isVisible());
+    QCOMPARE(s.window().findChildren<QSystemTrayIcon*>().size(), 1);
 }
 
 ORBENTA_TEST_MAIN(ReminderProgramTest)

@@ -83,6 +83,7 @@ private slots:
     void startCounts();
     void aRestartFindsItAgain();
     void oneAtATimePerUser();
+    void twoSessionsStartingAtOnce();
     void stopAsksForTheEntryAndRunsOn_data();
     void stopAsksForTheEntryAndRunsOn();
     void finishAndDiscardEndIt();
@@ -172,6 +173,33 @@ void StopwatchTest::oneAtATimePerUser() {
     ben.start(f.project, 0);
     QCOMPARE(f.stored().size(), 2);
     QCOMPARE(anna.task(), f.task);
+}
+
+// Two sessions of one user, both idle, start at the same moment: the one stored first runs, the
+// other is told so and keeps nothing; it finds the running one when it looks again.
+void StopwatchTest::twoSessionsStartingAtOnce() {
+    Fixture f;
+    FixedClock clock(Morning);
+    Connection second;
+    f.connect(second);
+    Stopwatch here(f.connection, QStringLiteral("anna"));
+    Stopwatch there(second, QStringLiteral("anna"));
+    QVERIFY(!here.restore());
+    QVERIFY(!there.restore());
+
+    here.start(f.project, f.task);
+    try {
+        there.start(f.project, 0);
+        QFAIL("a second stopwatch of the same user was started");
+    } catch (const DataError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Die Stoppuhr läuft schon in einer anderen Sitzung."));
+    }
+    QVERIFY(!there.running());
+    QCOMPARE(
+        f.stored(),
+        QStringList{QStringLiteral("anna %1 %2 14.12.2026 09:15:30 0").arg(f.project).arg(f.task)});
+    QVERIFY(there.restore());
+    QCOMPARE(there.task(), f.task);
 }
 
 void StopwatchTest::stopAsksForTheEntryAndRunsOn_data() {

@@ -2,6 +2,7 @@
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "headergestures.h"
@@ -147,6 +148,8 @@ private slots:
     void sortPrefixes();
     void effortShowsAsDuration();
     void deleteOnlyFollowUpHidesPanel();
+    void deleteAsTheTaskListDoes_data();
+    void deleteAsTheTaskListDoes();
     void savedDoneStaysStruckOutUntilRebuild();
     void changedPercentageRebuilds();
     void recurringFollowUpComesBack();
@@ -254,6 +257,58 @@ void FollowUpListTest::deleteOnlyFollowUpHidesPanel() {
     QCOMPARE(QApplication::focusWidget(), s.window().projectList()->grid());
     QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where ABezeichnung='einzige'")),
              0);
+}
+
+void FollowUpListTest::deleteAsTheTaskListDoes_data() {
+    QTest::addColumn<bool>("billed");
+    QTest::newRow("its rate gives way to the project's") << false;
+    QTest::newRow("billed time keeps it") << true;
+}
+
+// Deleted from the follow-ups, a task goes as from the task list: its entries count at the
+// project's rate at once, and a task with billed time is refused before the question.
+void FollowUpListTest::deleteAsTheTaskListDoes() {
+    QFETCH(bool, billed);
+    Started s;
+    QVERIFY(s.start({{QStringLiteral("Abnahme"), 0}}));
+    Connection& connection = s.dm().ADOConnection1;
+    const auto value = [&] {
+        Dataset check(connection, QStringLiteral("check"));
+        check.setSql(QStringLiteral("Select Leistungswert From Projects where Nr=%1")
+                         .arg(s.keys.webProject));
+        check.open();
+        return check.fieldByName(QStringLiteral("Leistungswert")).asString();
+    };
+    connection.execute(QStringLiteral("update Aufgaben set AStundensatz=100 where "
+                                      "ABezeichnung='Abnahme'"));
+    connection.execute(
+        QStringLiteral("update PRZeiten set Aufwand=0.25, AID=(select Anr from Aufgaben where "
+                       "ABezeichnung='Abnahme') where PRID=%1")
+            .arg(s.keys.webProject));
+    connection.execute(
+        QStringLiteral("update Projects set Stundensatz=40 where Nr=%1").arg(s.keys.webProject));
+    if (billed)
+        connection.execute(QStringLiteral("update PRZeiten set RechnungNr='R-1' where PRID=%1")
+                               .arg(s.keys.webProject));
+    ProjectValue::recomputeProject(connection, s.keys.webProject);
+    s.select(QStringLiteral("Abnahme"));
+    s.grid()->setFocus();
+
+    s.env.dialogs().scriptAnswers({Answer::Yes});
+    menuEntry(s.list().PMenu_WV(), QStringLiteral("Aufgabe löschen"))->trigger();
+    const auto& shown = s.env.dialogs().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where ABezeichnung='Abnahme'")),
+             billed ? 1 : 0);
+    if (billed) {
+        QCOMPARE(shown.last().text,
+                 QStringLiteral("Die Aufgabe 'Abnahme' enthält abgerechnete Zeiten (Rechnung R-1) "
+                                "und kann nicht gelöscht werden."));
+        QCOMPARE(s.titles(), (QStringList{"Abnahme"}));
+    } else {
+        QCOMPARE(shown.last().title, QStringLiteral("Aufgabe löschen?"));
+        QCOMPARE(value(), QStringLiteral("480")); // two times six hours at 40, no more at 100
+    }
 }
 
 // Saved with a done date and the percentage untouched: refreshed in place, struck out.

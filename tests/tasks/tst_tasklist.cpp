@@ -2,6 +2,7 @@
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
 #include "appfixture.h"
+#include "billing/projectvalue.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
 #include "headergestures.h"
@@ -135,6 +136,7 @@ private slots:
     void timeEntryForSelectedTask();
     void effortTotal();
     void weeklyTaskMarkedDoneShowsNextWeek();
+    void deletedTaskRateGivesWayToProjectRate();
 };
 
 void TaskListTest::designColumns_data() {
@@ -571,6 +573,39 @@ void TaskListTest::weeklyTaskMarkedDoneShowsNextWeek() {
     QCOMPARE(s.grid()->cellText(struck.at(1) ? 1 : 2, 9), QStringLiteral("06.04.2009"));
     QCOMPARE(struck.mid(3), (QList<bool>{false, false}));
     QCOMPARE(s.env.dialogs().shown().size(), 0);
+}
+
+// The time of a task with a rate of its own is worth that rate; once the task is deleted, its
+// entries count at the project's rate, and the value of the project's time says so at once.
+void TaskListTest::deletedTaskRateGivesWayToProjectRate() {
+    Started s;
+    QVERIFY(s.start());
+    s.openTasksOf(s.keys.webProject);
+    const int anr = s.dm().Aufgaben.fieldByName(QStringLiteral("Anr")).asInteger();
+    Connection& connection = s.dm().ADOConnection1;
+    // Its two entries of six hours each.
+    connection.execute(QStringLiteral("update PRZeiten set AID=%1, Aufwand=0.25 where PRID=%2")
+                           .arg(anr)
+                           .arg(s.keys.webProject));
+    connection.execute(
+        QStringLiteral("update Aufgaben set AStundensatz=100 where Anr=%1").arg(anr));
+    connection.execute(
+        QStringLiteral("update Projects set Stundensatz=40 where Nr=%1").arg(s.keys.webProject));
+    ProjectValue::recomputeProject(connection, s.keys.webProject);
+    const auto value = [&] {
+        Dataset check(connection, QStringLiteral("check"));
+        check.setSql(QStringLiteral("Select Leistungswert From Projects where Nr=%1")
+                         .arg(s.keys.webProject));
+        check.open();
+        return check.fieldByName(QStringLiteral("Leistungswert")).asString();
+    };
+    QCOMPARE(value(), QStringLiteral("1200")); // 12 hours at 100
+
+    s.env.dialogs().scriptAnswers({Answer::Yes});
+    QTest::mouseClick(s.window().AdvToolBarPager1()->BTN_DelToDo, Qt::LeftButton);
+    QCOMPARE(s.storedCount(QStringLiteral("Select * From Aufgaben where Anr=%1").arg(anr)), 0);
+    QCOMPARE(value(), QStringLiteral("480")); // at 40
+    QCOMPARE(s.env.dialogs().shown().size(), 1);
 }
 
 ORBENTA_TEST_MAIN(TaskListTest)
