@@ -117,8 +117,8 @@ void TestScreenshots::picture() {
 
 void TestScreenshots::onlyTheNamedPicture() {
     QTemporaryDir folder;
-    const Run run = takePictures(folder.path(), {QStringLiteral("--only"),
-                                                 QStringLiteral("aufgabeneditor.png")});
+    const Run run = takePictures(folder.path(),
+                                 {QStringLiteral("--only"), QStringLiteral("aufgabeneditor.png")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
              QStringList{QStringLiteral("aufgabeneditor.png")});
@@ -126,8 +126,8 @@ void TestScreenshots::onlyTheNamedPicture() {
 
 void TestScreenshots::unknownPictureFails() {
     QTemporaryDir folder;
-    const Run run = takePictures(folder.path(),
-                                 {QStringLiteral("--only"), QStringLiteral("handbuch.png")});
+    const Run run =
+        takePictures(folder.path(), {QStringLiteral("--only"), QStringLiteral("handbuch.png")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(QStringLiteral("handbuch.png")), qPrintable(run.errors));
     QVERIFY(QDir(folder.path()).isEmpty());

@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 #include "app/optionsdialog.h"
 #include "backup/backupservice.h"
+#include "billing/billingservice.h"
+#include "data/dataset.h"
 #include "data/schema.h"
 #include "data/tdm.h"
 #include "demodata.h"
@@ -71,6 +73,26 @@ void writeDemoDatabase(const QString& folder) {
     dm.ADOConnection1.setConnectionString(Tdm::connectionStringFor(folder));
     dm.ADOConnection1.open();
     fillDemoData(dm, Clock::today());
+
+    // Two projects' last month billed, so that the list of billings has rows; the project the
+    // pictures show keeps its time to bill.
+    BillingService billing(dm.ADOConnection1);
+    const QDate firstOfMonth(Clock::today().year(), Clock::today().month(), 1);
+    Dataset& query = dm.SumQuery;
+    for (const QString& title : {QStringLiteral("CRM-Einführung Verkauf und Service"),
+                                 QStringLiteral("Kundenportal für Zählerstände")}) {
+        query.close();
+        query.setSql(QStringLiteral("Select Nr from Projects where Bezeichnung='%1'").arg(title));
+        query.open();
+        if (query.isEmpty())
+            throw OrbentaError(QStringLiteral("Kein Projekt „%1“").arg(title));
+        const int project = query.fieldByName(QStringLiteral("Nr")).asInteger();
+        query.close();
+        const BillingStatement statement =
+            billing.statement(project, firstOfMonth.addMonths(-1), firstOfMonth.addDays(-1));
+        billing.markBilled(statement, billing.proposeInvoiceNumber(firstOfMonth.addDays(1)),
+                           firstOfMonth.addDays(1));
+    }
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 #include "projects/projectfolder.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,7 +183,7 @@ bool ScreenshotRun::save(QWidget* widget, const QString& name) {
     writer.setQuality(0);
     if (!writer.write(compact(image))) {
         m_failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                  writer.errorString());
+                                                   writer.errorString());
         return false;
     }
     m_written << name;
@@ -215,7 +215,8 @@ void ScreenshotRun::shootMainWindow(const QString& name, const std::function<boo
             return handle && handle->isExposed() && m_window.size() == WindowSize &&
                    (!ready || ready());
         },
-        name, [=, this] {
+        name,
+        [=, this] {
             save(&m_window, name);
             then();
         });
@@ -223,8 +224,11 @@ void ScreenshotRun::shootMainWindow(const QString& name, const std::function<boo
 
 void ScreenshotRun::shootDialog(const QString& name, const QString& dialogName, const Step& open) {
     // Posted before the dialog opens: a dialog that runs its own event loop is taken and closed
-    // from within it.
+    // from within it. A command that failed has nothing to wait for.
+    auto failed = std::make_shared<bool>(false);
     QTimer::singleShot(0, this, [=, this] {
+        if (*failed)
+            return;
         waitUntil([=, this] { return visibleWindow(dialogName) != nullptr; }, dialogName,
                   [=, this] {
                       QWidget* dialog = visibleWindow(dialogName);
@@ -234,7 +238,12 @@ void ScreenshotRun::shootDialog(const QString& name, const QString& dialogName, 
                                 dialogName + QStringLiteral(" geschlossen"), [this] { next(); });
                   });
     });
-    open();
+    try {
+        open();
+    } catch (...) {
+        *failed = true;
+        throw;
+    }
 }
 
 void ScreenshotRun::mainWindowShot(const QString& name, const Step& prepare) {
@@ -349,7 +358,8 @@ void ScreenshotRun::addDocuments() {
         const QString path = QDir(folder).filePath(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+            !file.flush())
             throw OrbentaError(QStringLiteral("%1 kann nicht geschrieben werden").arg(path));
         file.setFileTime(moment.addDays(-daysBack), QFileDevice::FileModificationTime);
     };

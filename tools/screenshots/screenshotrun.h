@@ -55,8 +55,7 @@ private:
     void dialogShot(const QString& name, const QString& dialogName, const Step& open);
     void actionDialogShot(const QString& name, const QString& actionName,
                           const QString& dialogName);
-    void timelineShot(const QString& name, const QString& buttonName,
-                      const QString& timelineName);
+    void timelineShot(const QString& name, const QString& buttonName, const QString& timelineName);
     void openProject(int page);
     void closeProject();
     void showPage(int page);
@@ -65,8 +64,7 @@ private:
 
     // Within a step: the main window once it stands at its size (and `ready` holds), then
     // `then`; a dialog opened by `open`, taken and closed, then the next step.
-    void shootMainWindow(const QString& name, const std::function<bool()>& ready,
-                         const Step& then);
+    void shootMainWindow(const QString& name, const std::function<bool()>& ready, const Step& then);
     void shootDialog(const QString& name, const QString& dialogName, const Step& open);
 
     QWidget* visibleWindow(const QString& objectName) const;
