@@ -25,9 +25,12 @@
 #include "timerec/timeentryeditor.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -95,12 +98,52 @@ void writeDemoDatabase(const QString& folder) {
     }
 }
 
+// The run's folder, always the same one while no other run holds it, so that a path shown in
+// the pictures (the copies' folder) comes out the same every time; else a temporary one.
+class RunFolder {
+public:
+    RunFolder() : m_lock(QDir::tempPath() + QStringLiteral("/orbenta-screenshots.lock")) {
+        const QString fixed = QDir::tempPath() + QStringLiteral("/Orbenta-Handbuch");
+        if (m_lock.tryLock(0) && clear(fixed) && QDir().mkdir(fixed)) {
+            m_path = fixed;
+            return;
+        }
+        m_temporary = std::make_unique<QTemporaryDir>();
+        if (m_temporary->isValid())
+            m_path = m_temporary->path();
+    }
+    ~RunFolder() {
+        if (!m_temporary)
+            QDir(m_path).removeRecursively();
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    // Empty when there is none.
+    QString path() const { return m_path; }
+
+private:
+    // What a former run left is removed; nothing that is not the user's own folder is touched.
+    static bool clear(const QString& path) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return true;
+        if (info.isSymLink() || !info.isDir() || info.ownerId() != ::geteuid())
+            return false;
+        return QDir(path).removeRecursively();
+    }
+
+    QLockFile m_lock;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_path;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        say(QStringLiteral("Kein temporärer Ordner: %1").arg(work.errorString()));
+    const RunFolder work;
+    if (work.path().isEmpty()) {
+        say(QStringLiteral("Es kann kein temporärer Ordner angelegt werden."));
         return 1;
     }
     keepToFolder(work.path());

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,9 @@
 #include <QWindow>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,13 +210,16 @@ void ScreenshotRun::closeWindow(QWidget* window) {
 
 void ScreenshotRun::shootMainWindow(const QString& name, const std::function<bool()>& ready,
                                     const Step& then) {
-    if (m_window.size() != WindowSize)
-        m_window.resize(WindowSize);
     waitUntil(
         [=, this] {
+            // Until the window stands where its placement puts it at the first showing, the
+            // placement may size it again.
+            if (m_window.size() != WindowSize) {
+                m_window.resize(WindowSize);
+                return false;
+            }
             const QWindow* handle = m_window.windowHandle();
-            return handle && handle->isExposed() && m_window.size() == WindowSize &&
-                   (!ready || ready());
+            return handle && handle->isExposed() && (!ready || ready());
         },
         name,
         [=, this] {
@@ -222,7 +228,8 @@ void ScreenshotRun::shootMainWindow(const QString& name, const std::function<boo
         });
 }
 
-void ScreenshotRun::shootDialog(const QString& name, const QString& dialogName, const Step& open) {
+void ScreenshotRun::shootDialog(const QString& name, const QString& dialogName, const Step& open,
+                                const DialogStep& prepare) {
     // Posted before the dialog opens: a dialog that runs its own event loop is taken and closed
     // from within it. A command that failed has nothing to wait for.
     auto failed = std::make_shared<bool>(false);
@@ -232,10 +239,17 @@ void ScreenshotRun::shootDialog(const QString& name, const QString& dialogName, 
         waitUntil([=, this] { return visibleWindow(dialogName) != nullptr; }, dialogName,
                   [=, this] {
                       QWidget* dialog = visibleWindow(dialogName);
-                      save(dialog, name);
-                      closeWindow(dialog);
-                      waitUntil([=, this] { return !dialog->isVisible(); },
-                                dialogName + QStringLiteral(" geschlossen"), [this] { next(); });
+                      if (prepare)
+                          prepare(dialog);
+                      waitUntil([=, this] { return visibleWindow(dialogName) == dialog; },
+                                dialogName,
+                                [=, this] {
+                                    save(dialog, name);
+                                    closeWindow(dialog);
+                                    waitUntil([=, this] { return !dialog->isVisible(); },
+                                              dialogName + QStringLiteral(" geschlossen"),
+                                              [this] { next(); });
+                                });
                   });
     });
     try {
@@ -267,7 +281,7 @@ void ScreenshotRun::dialogShot(const QString& name, const QString& dialogName, c
 }
 
 void ScreenshotRun::actionDialogShot(const QString& name, const QString& actionName,
-                                     const QString& dialogName) {
+                                     const QString& dialogName, const DialogStep& prepare) {
     m_steps << [=, this] {
         if (!wanted(name)) {
             next();
@@ -280,7 +294,8 @@ void ScreenshotRun::actionDialogShot(const QString& name, const QString& actionN
         } else if (!action->isEnabled()) {
             fail(QStringLiteral("%1: %2 ist gesperrt").arg(name, actionName));
         } else {
-            shootDialog(name, dialogName, [action] { action->trigger(); });
+            shootDialog(
+                name, dialogName, [action] { action->trigger(); }, prepare);
         }
     };
 }
@@ -383,6 +398,13 @@ void ScreenshotRun::addDocuments() {
     }
     write(QStringLiteral("Entwürfe/Startseite Variante B.png"), png, 35);
     write(QStringLiteral("Entwürfe/Produktseite Variante B.png"), png, 35);
+    // The folder too, whose time its files have just set to now.
+    const QByteArray drafts = QFile::encodeName(QDir(folder).filePath(QStringLiteral("Entwürfe")));
+    const qint64 seconds = moment.addDays(-35).toSecsSinceEpoch();
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    if (::utimensat(AT_FDCWD, drafts.constData(), times, 0) != 0)
+        throw OrbentaError(QStringLiteral("Die Zeit von %1 kann nicht gesetzt werden")
+                               .arg(QFile::decodeName(drafts)));
 }
 
 void ScreenshotRun::openProject(int page) {
@@ -440,8 +462,15 @@ void ScreenshotRun::buildSteps() {
     closeProject();
 
     // The dialogs of the overview, for the project chosen there.
-    actionDialogShot(QStringLiteral("stammtabellen.png"),
-                     QStringLiteral("Stammtabellenbearbeiten1"), QStringLiteral("Form11"));
+    actionDialogShot(
+        QStringLiteral("stammtabellen.png"), QStringLiteral("Stammtabellenbearbeiten1"),
+        QStringLiteral("Form11"), [](QWidget* dialog) {
+            // One of the tables chosen, as the user does first.
+            auto* tables = dialog->findChild<QComboBox*>(QStringLiteral("AdvComboBox1"));
+            if (!tables || tables->findText(QStringLiteral("Kategorien")) < 0)
+                throw OrbentaError(QStringLiteral("Stammtabellen: keine Kategorien"));
+            tables->setCurrentIndex(tables->findText(QStringLiteral("Kategorien")));
+        });
     actionDialogShot(QStringLiteral("auftraggeber.png"), QStringLiteral("Auftraggeber1"),
                      QStringLiteral("FormAuftraggeber"));
     actionDialogShot(QStringLiteral("einstellungen.png"), QStringLiteral("Optionen"),

@@ -39,6 +39,8 @@ Q_SIGNALS:
 
 private:
     using Step = std::function<void()>;
+    // What is done in a dialog once it stands, before it is taken.
+    using DialogStep = std::function<void(QWidget*)>;
 
     void buildSteps();
     void next();
@@ -53,8 +55,8 @@ private:
     // Steps.
     void mainWindowShot(const QString& name, const Step& prepare);
     void dialogShot(const QString& name, const QString& dialogName, const Step& open);
-    void actionDialogShot(const QString& name, const QString& actionName,
-                          const QString& dialogName);
+    void actionDialogShot(const QString& name, const QString& actionName, const QString& dialogName,
+                          const DialogStep& prepare = {});
     void timelineShot(const QString& name, const QString& buttonName, const QString& timelineName);
     void openProject(int page);
     void closeProject();
@@ -65,7 +67,8 @@ private:
     // Within a step: the main window once it stands at its size (and `ready` holds), then
     // `then`; a dialog opened by `open`, taken and closed, then the next step.
     void shootMainWindow(const QString& name, const std::function<bool()>& ready, const Step& then);
-    void shootDialog(const QString& name, const QString& dialogName, const Step& open);
+    void shootDialog(const QString& name, const QString& dialogName, const Step& open,
+                     const DialogStep& prepare = {});
 
     QWidget* visibleWindow(const QString& objectName) const;
     QAction* findAction(const QString& name) const;
