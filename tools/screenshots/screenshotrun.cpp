@@ -24,8 +24,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTabBar>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -40,31 +43,76 @@ constexpr int PollMilliseconds = 20;
 constexpr int PollLimit = 1000;
 constexpr int SettlePolls = 5;
 
-// A picture of 256 colours at most is written with a palette, which keeps the file small.
-QImage compact(const QImage& picture) {
-    QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QList<QRgb> colours;
-    QHash<QRgb, int> index;
+// Above this size a picture is written with a palette of its most frequent colours.
+constexpr qint64 LargePicture = 100 * 1024;
+
+// The picture with a palette of at most 256 colours: its most frequent ones, each other colour
+// replaced by the nearest of them. The palette keeps the file small; a picture of the program
+// has few colours, most of them in text edges and icons, where the difference does not show.
+QImage withPalette(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, qint64> counts;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (index.contains(line[x]))
-                continue;
-            if (colours.size() == 256)
-                return image;
-            index.insert(line[x], int(colours.size()));
-            colours.append(line[x]);
-        }
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[line[x]];
     }
+    QList<QRgb> colours = counts.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) {
+        return counts.value(a) != counts.value(b) ? counts.value(a) > counts.value(b) : a < b;
+    });
+    colours.resize(std::min<qsizetype>(colours.size(), 256));
+
+    QHash<QRgb, uchar> nearest;
+    for (int i = 0; i < colours.size(); ++i)
+        nearest.insert(colours.at(i), uchar(i));
+    const auto indexOf = [&](QRgb colour) {
+        if (const auto found = nearest.constFind(colour); found != nearest.cend())
+            return *found;
+        int best = 0;
+        int bestDistance = INT_MAX;
+        for (int i = 0; i < colours.size(); ++i) {
+            const int r = qRed(colour) - qRed(colours.at(i));
+            const int g = qGreen(colour) - qGreen(colours.at(i));
+            const int b = qBlue(colour) - qBlue(colours.at(i));
+            const int distance = 3 * r * r + 4 * g * g + 2 * b * b;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        nearest.insert(colour, uchar(best));
+        return uchar(best);
+    };
+
     QImage indexed(image.size(), QImage::Format_Indexed8);
     indexed.setColorTable(colours);
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* target = indexed.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
-            target[x] = uchar(index.value(line[x]));
+            target[x] = indexOf(line[x]);
     }
     return indexed;
+}
+
+// The picture as PNG at the best compression; exact unless that is large.
+QByteArray pngOf(const QImage& picture) {
+    const auto encode = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(0);
+        writer.write(image);
+        return bytes;
+    };
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QByteArray exact = encode(image);
+    if (exact.size() <= LargePicture)
+        return exact;
+    QByteArray reduced = encode(withPalette(image));
+    return reduced.isEmpty() || reduced.size() >= exact.size() ? exact : reduced;
 }
 
 } // namespace
@@ -181,12 +229,12 @@ bool ScreenshotRun::save(QWidget* widget, const QString& name) {
         return false;
     }
     const QString path = QDir(m_outFolder).filePath(name);
-    QImageWriter writer(path, "png");
-    // The best compression PNG has; the picture stays exact.
-    writer.setQuality(0);
-    if (!writer.write(compact(image))) {
+    const QByteArray png = pngOf(image);
+    QSaveFile file(path);
+    if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() ||
+        !file.commit()) {
         m_failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                   writer.errorString());
+                                                   file.errorString());
         return false;
     }
     m_written << name;
