@@ -1,6 +1,6 @@
 #include "help/chapters.h"
 
-#include <QHash>
+#include <iterator>
 
 namespace {
 
@@ -11,7 +11,7 @@ struct WindowChapter {
 
 // The dialogs by their objectNames (a class name where Qt makes the window).
 constexpr WindowChapter WindowChapters[] = {
-    {"Form3", "projekteditor.html"},          // "Neues Projekt", "Projekt bearbeiten"
+    {"Form3", "projekteditor.html"},           // "Neues Projekt", "Projekt bearbeiten"
     {"PRDelete", "loeschen.html"},             // "Lösche Projekt!"
     {"Form4", "dateien.html"},                 // "Neuer Ordner"
     {"Form5", "aufgabeneditor.html"},          // the task editor
@@ -28,6 +28,7 @@ constexpr WindowChapter WindowChapters[] = {
     {"TimeExportDialog", "export.html"},
     {"Datensicherung", "datensicherung.html"},
     {"ServerDialog", "server.html"},
+    {"PasswordDialog", "server.html"}, // "Anmeldung am Datenbankserver"
     {"BillingDialog", "abrechnung.html"},
     {"InvoiceDialog", "abrechnung.html"},
     {"BillingsDialog", "abrechnungen.html"},
@@ -36,7 +37,7 @@ constexpr WindowChapter WindowChapters[] = {
 };
 
 constexpr const char* PageChapters[] = {"uebersicht.html", "projekt.html", "aufgaben.html",
-                                         "zeitnahme.html", "dateien.html"};
+                                        "zeitnahme.html", "dateien.html"};
 
 } // namespace
 

@@ -23,7 +23,8 @@ void Manual::open(const QString& programFolder, const QString& chapter) {
         return;
     }
     // A chapter is a file of its own: the opener drops the #anchor of a file URL.
-    ShellServices::instance().openDocument(manual + chapter, [shownFolder, chapter](const QString&) {
+    ShellServices::instance().openDocument(manual + chapter, [shownFolder,
+                                                              chapter](const QString&) {
         MessageDialogs::instance().message(
             QStringLiteral("Das Handbuch konnte nicht im Browser geöffnet werden.\n\nSie finden "
                            "es im Ordner „%1“, dieses Kapitel in der Datei „%2“.")

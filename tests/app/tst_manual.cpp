@@ -110,9 +110,9 @@ void ManualTest::pageChapter_data() {
     QTest::addColumn<int>("page"); // -1: the overview with the follow-ups focused
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<QString>("chapter");
-    const QList<QPair<int, QString>> pages = {{0, "uebersicht.html"},  {-1, "wiedervorlage.html"},
-                                              {1, "projekt.html"},     {2, "aufgaben.html"},
-                                              {3, "zeitnahme.html"},   {4, "dateien.html"}};
+    const QList<QPair<int, QString>> pages = {{0, "uebersicht.html"}, {-1, "wiedervorlage.html"},
+                                              {1, "projekt.html"},    {2, "aufgaben.html"},
+                                              {3, "zeitnahme.html"},  {4, "dateien.html"}};
     for (const auto& [page, chapter] : pages) {
         QTest::addRow("F1, %s", qPrintable(chapter)) << page << false << chapter;
         QTest::addRow("?, %s", qPrintable(chapter)) << page << true << chapter;
@@ -155,24 +155,51 @@ void ManualTest::dialogChapter_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title"); // of the window F1 is pressed in
     QTest::addColumn<QString>("chapter");
-    QTest::newRow("new project") << "BTN_NewPR" << "Neues Projekt" << "projekteditor.html";
-    QTest::newRow("project edited") << "BTN_PREdit" << "Projekt bearbeiten"
+    QTest::newRow("new project") << "BTN_NewPR"
+                                 << "Neues Projekt"
+                                 << "projekteditor.html";
+    QTest::newRow("project edited") << "BTN_PREdit"
+                                    << "Projekt bearbeiten"
                                     << "projekteditor.html";
-    QTest::newRow("deletion") << "deletion" << "Lösche Projekt!" << "loeschen.html";
-    QTest::newRow("task") << "BTN_AddTodo" << "Aufgabe zu Projekt: " << "aufgabeneditor.html";
-    QTest::newRow("time entry") << "BTN_AddTime" << "Zeiterfassung zu Projekt: " << "zeiterfassung.html";
-    QTest::newRow("master tables") << "Stammtabellenbearbeiten1" << "Stammtabellen bearbeiten"
+    QTest::newRow("deletion") << "deletion"
+                              << "Lösche Projekt!"
+                              << "loeschen.html";
+    QTest::newRow("task") << "BTN_AddTodo"
+                          << "Aufgabe zu Projekt: "
+                          << "aufgabeneditor.html";
+    QTest::newRow("time entry") << "BTN_AddTime"
+                                << "Zeiterfassung zu Projekt: "
+                                << "zeiterfassung.html";
+    QTest::newRow("master tables") << "Stammtabellenbearbeiten1"
+                                   << "Stammtabellen bearbeiten"
                                    << "stammtabellen.html";
-    QTest::newRow("clients") << "Auftraggeber1" << "Auftraggeber" << "auftraggeber.html";
-    QTest::newRow("options") << "Optionen" << "Optionen" << "einstellungen.html";
-    QTest::newRow("columns") << "MainGridcustomize" << "Tabelle anpassen" << "tabelle.html";
-    QTest::newRow("preview") << "preview" << "Report Vorschau" << "drucken.html";
-    QTest::newRow("time export") << "Zeitenexportieren1" << "Zeiten exportieren"
+    QTest::newRow("clients") << "Auftraggeber1"
+                             << "Auftraggeber"
+                             << "auftraggeber.html";
+    QTest::newRow("options") << "Optionen"
+                             << "Optionen"
+                             << "einstellungen.html";
+    QTest::newRow("columns") << "MainGridcustomize"
+                             << "Tabelle anpassen"
+                             << "tabelle.html";
+    QTest::newRow("preview") << "preview"
+                             << "Report Vorschau"
+                             << "drucken.html";
+    QTest::newRow("time export") << "Zeitenexportieren1"
+                                 << "Zeiten exportieren"
                                  << "export.html";
-    QTest::newRow("backup") << "Datensicherung1" << "Datensicherung" << "datensicherung.html";
-    QTest::newRow("server") << "PM_DBServer" << "Datenbankserver" << "server.html";
-    QTest::newRow("billing") << "Abrechnung1" << "Abrechnung" << "abrechnung.html";
-    QTest::newRow("billings") << "Abrechnungen1" << "Abrechnungen" << "abrechnungen.html";
+    QTest::newRow("backup") << "Datensicherung1"
+                            << "Datensicherung"
+                            << "datensicherung.html";
+    QTest::newRow("server") << "PM_DBServer"
+                            << "Datenbankserver"
+                            << "server.html";
+    QTest::newRow("billing") << "Abrechnung1"
+                             << "Abrechnung"
+                             << "abrechnung.html";
+    QTest::newRow("billings") << "Abrechnungen1"
+                              << "Abrechnungen"
+                              << "abrechnungen.html";
 }
 
 // F1 in a dialog opens the dialog's chapter, not the chapter of the page beneath it.
@@ -232,7 +259,8 @@ void ManualTest::windowWithoutChapterOpensTheContents() {
     QVERIFY(s.start());
     QDialog stranger;
     QWidget inside(&stranger);
-    HelpKey help(&s.window(), [](const QString&) {}, [] { return QStringLiteral("page.html"); });
+    HelpKey help(
+        &s.window(), [](const QString&) {}, [] { return QStringLiteral("page.html"); });
     QCOMPARE(help.chapterFor(&inside), QStringLiteral("index.html"));
     QDialog overTheEditor(&s.program->editor());
     QCOMPARE(help.chapterFor(&overTheEditor), QStringLiteral("projekteditor.html"));
@@ -283,7 +311,8 @@ void ManualTest::linksLeadToChapters() {
     for (const QString& chapter : chapters) {
         for (const QString& link : linksOf(chapter)) {
             if (link.endsWith(QLatin1String(".html")))
-                QVERIFY2(chapters.contains(link), qPrintable(chapter + QStringLiteral(": ") + link));
+                QVERIFY2(chapters.contains(link),
+                         qPrintable(chapter + QStringLiteral(": ") + link));
         }
         QVERIFY2(linksOf(chapter).contains(QStringLiteral("orbenta.css")), qPrintable(chapter));
     }

@@ -739,10 +739,7 @@ void StartupTest::help() {
     storeDatabase(env);
     RunningProgram program(env);
     const QString manual = program.programFolder() + QStringLiteral("help/");
-    QVERIFY(QDir().mkpath(manual));
-    QFile chapter(manual + opened);
-    QVERIFY(chapter.open(QIODevice::WriteOnly));
-    chapter.close();
+    placeManual(program.programFolder());
     QVERIFY(program.show());
     if (projectOpen)
         program.window().projectList()->BTN_OpenPRClick();
