@@ -110,12 +110,12 @@ void ManualTest::pageChapter_data() {
     QTest::addColumn<int>("page"); // -1: the overview with the follow-ups focused
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<QString>("chapter");
-    const QList<QPair<int, QString>> pages = {{0, "uebersicht.html"}, {-1, "wiedervorlage.html"},
-                                              {1, "projekt.html"},    {2, "aufgaben.html"},
-                                              {3, "zeitnahme.html"},  {4, "dateien.html"}};
+    const QList<QPair<int, const char*>> pages = {
+        {0, "uebersicht.html"}, {-1, "wiedervorlage.html"}, {1, "projekt.html"},
+        {2, "aufgaben.html"},   {3, "zeitnahme.html"},      {4, "dateien.html"}};
     for (const auto& [page, chapter] : pages) {
-        QTest::addRow("F1, %s", qPrintable(chapter)) << page << false << chapter;
-        QTest::addRow("?, %s", qPrintable(chapter)) << page << true << chapter;
+        QTest::addRow("F1, %s", chapter) << page << false << QString::fromLatin1(chapter);
+        QTest::addRow("?, %s", chapter) << page << true << QString::fromLatin1(chapter);
     }
 }
 
@@ -356,7 +356,8 @@ void ManualTest::timelineHasItsChapter() {
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::keyClick(Started::keyTarget(), Qt::Key_F1);
     QCOMPARE(s.env.shell().openedDocuments(),
-             (QStringList{s.chapterFile("zeitplan.html"), s.chapterFile("aufgaben.html")}));
+             (QStringList{s.chapterFile(QStringLiteral("zeitplan.html")),
+                          s.chapterFile(QStringLiteral("aufgaben.html"))}));
 }
 
 ORBENTA_TEST_MAIN(ManualTest)
