@@ -238,8 +238,12 @@ void ManualTest::dialogChapter() {
             s.window().projectList()->BTN_OpenPRClick();
         action->trigger();
     }
+    // The dialog takes the keyboard once the desktop has made it the active window.
+    QVERIFY(QTest::qWaitFor([] {
+        QWidget* active = Started::keyTarget();
+        return active && !active->window()->inherits("QMainWindow");
+    }));
     QWidget* target = Started::keyTarget();
-    QVERIFY(target);
     QWidget* dialog = target->window();
     QVERIFY(dialog != &s.window());
     QVERIFY2(dialog->windowTitle().startsWith(title), qPrintable(dialog->windowTitle()));
