@@ -10,6 +10,7 @@
 #include "lists/listgrid.h"
 #include "printing/reportoutput.h"
 #include "projects/deletionwindow.h"
+#include "projects/projecteditor.h"
 #include "projects/projectlist.h"
 #include "tasks/followuplist.h"
 
