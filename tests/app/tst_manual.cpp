@@ -157,51 +157,36 @@ void ManualTest::dialogChapter_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title"); // of the window F1 is pressed in
     QTest::addColumn<QString>("chapter");
-    QTest::newRow("new project") << "BTN_NewPR"
-                                 << "Neues Projekt"
-                                 << "projekteditor.html";
-    QTest::newRow("project edited") << "BTN_PREdit"
-                                    << "Projekt bearbeiten"
-                                    << "projekteditor.html";
-    QTest::newRow("deletion") << "deletion"
-                              << "Lösche Projekt!"
-                              << "loeschen.html";
-    QTest::newRow("task") << "BTN_AddTodo"
-                          << "Aufgabe zu Projekt: "
-                          << "aufgabeneditor.html";
-    QTest::newRow("time entry") << "BTN_AddTime"
-                                << "Zeiterfassung zu Projekt: "
-                                << "zeiterfassung.html";
-    QTest::newRow("master tables") << "Stammtabellenbearbeiten1"
-                                   << "Stammtabellen bearbeiten"
-                                   << "stammtabellen.html";
-    QTest::newRow("clients") << "Auftraggeber1"
-                             << "Auftraggeber"
-                             << "auftraggeber.html";
-    QTest::newRow("options") << "Optionen"
-                             << "Optionen"
-                             << "einstellungen.html";
-    QTest::newRow("columns") << "MainGridcustomize"
-                             << "Tabelle anpassen"
-                             << "tabelle.html";
-    QTest::newRow("preview") << "preview"
-                             << "Report Vorschau"
-                             << "drucken.html";
-    QTest::newRow("time export") << "Zeitenexportieren1"
-                                 << "Zeiten exportieren"
-                                 << "export.html";
-    QTest::newRow("backup") << "Datensicherung1"
-                            << "Datensicherung"
-                            << "datensicherung.html";
-    QTest::newRow("server") << "PM_DBServer"
-                            << "Datenbankserver"
-                            << "server.html";
-    QTest::newRow("billing") << "Abrechnung1"
-                             << "Abrechnung"
-                             << "abrechnung.html";
-    QTest::newRow("billings") << "Abrechnungen1"
-                              << "Abrechnungen"
-                              << "abrechnungen.html";
+    struct Row {
+        const char* name;
+        const char* command; // a button's or a menu entry's objectName, or a way of its own
+        const char* title;
+        const char* chapter;
+    };
+    const Row rows[] = {
+        {"new project", "BTN_NewPR", "Neues Projekt", "projekteditor.html"},
+        {"project edited", "BTN_PREdit", "Projekt bearbeiten", "projekteditor.html"},
+        {"deletion", "deletion", "Lösche Projekt!", "loeschen.html"},
+        {"task", "BTN_AddTodo", "Aufgabe zu Projekt: ", "aufgabeneditor.html"},
+        {"time entry", "BTN_AddTime", "Zeiterfassung zu Projekt: ", "zeiterfassung.html"},
+        {"new folder", "AdvGlowButton6", "Neuer Ordner", "dateien.html"},
+        {"master tables", "Stammtabellenbearbeiten1", "Stammtabellen bearbeiten",
+         "stammtabellen.html"},
+        {"clients", "Auftraggeber1", "Auftraggeber", "auftraggeber.html"},
+        {"options", "Optionen", "Optionen", "einstellungen.html"},
+        {"columns", "MainGridcustomize", "Tabelle anpassen", "tabelle.html"},
+        {"preview", "preview", "Report Vorschau", "drucken.html"},
+        {"time export", "Zeitenexportieren1", "Zeiten exportieren", "export.html"},
+        {"backup", "Datensicherung1", "Datensicherung", "datensicherung.html"},
+        {"server", "PM_DBServer", "Datenbankserver", "server.html"},
+        {"billing", "Abrechnung1", "Abrechnung", "abrechnung.html"},
+        {"billings", "Abrechnungen1", "Abrechnungen", "abrechnungen.html"},
+        {"project plan", "ProjectPlanAction", "Projektplan", "projektplan.html"},
+        {"effort analysis", "EffortAnalysisAction", "Auswertung", "auswertung.html"},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << QString::fromUtf8(row.command) << QString::fromUtf8(row.title)
+                                << QString::fromUtf8(row.chapter);
 }
 
 // F1 in a dialog opens the dialog's chapter, not the chapter of the page beneath it.
@@ -226,14 +211,18 @@ void ManualTest::dialogChapter() {
         if (command != QLatin1String("BTN_NewPR")) {
             // A command of the open project's pages.
             s.window().projectList()->BTN_OpenPRClick();
-            const int page = command == QLatin1String("BTN_AddTodo")   ? 2
-                             : command == QLatin1String("BTN_AddTime") ? 3
-                                                                       : 1;
+            const int page = command == QLatin1String("BTN_AddTodo")      ? 2
+                             : command == QLatin1String("BTN_AddTime")    ? 3
+                             : command == QLatin1String("AdvGlowButton6") ? 4
+                                                                          : 1;
             s.bar().tabBar()->setCurrentIndex(page);
         }
         QTest::mouseClick(button, Qt::LeftButton);
     } else {
         QAction* action = s.action(name.constData());
+        // The charts of the overview's functions menu come with libraries of their own.
+        if (!action && command.endsWith(QLatin1String("Action")))
+            QSKIP("this build has no such command");
         QVERIFY2(action, name.constData());
         if (command == QLatin1String("Abrechnung1"))
             s.window().projectList()->BTN_OpenPRClick();
