@@ -2,6 +2,7 @@
 
 #include "app/absencequestion.h"
 #include "app/colourschemes.h"
+#include "app/helpkey.h"
 #include "app/keyboardshortcuts.h"
 #include "app/navigation.h"
 #include "app/pagetoolbar.h"
@@ -14,6 +15,8 @@
 #include "data/dataerror.h"
 #include "data/pgengine.h"
 #include "data/tdm.h"
+#include "help/chapters.h"
+#include "help/manual.h"
 #include "lists/listgrid.h"
 #include "lists/listpanel.h"
 #include "platform/filedialogs.h"
@@ -37,6 +40,7 @@
 #include "timerec/timeentryeditor.h"
 #include "timerec/timelist.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -314,6 +318,9 @@ void TTMSForm1::buildPages() {
     parts.PN_Uebersicht = PN_Uebersicht;
     m_navigation = new Navigation(parts, this);
     m_keys = new KeyboardShortcuts(this, *m_navigation, [this] { AdvGlowButton9Click(); });
+    m_helpKey = new HelpKey(
+        this, [this](const QString& chapter) { Manual::open(m_programFolder, chapter); },
+        [this] { return currentChapter(); }, this);
 
     // Whoever re-runs the follow-ups, the panel stands exactly while some are due.
     connect(&m_dm->AWV, &Dataset::afterOpen, this, [this] { updateFollowUpPanel(); });
@@ -635,10 +642,17 @@ void TTMSForm1::restartOn(const QString& dbPath) {
 }
 
 void TTMSForm1::AdvGlowButton9Click() {
-    // The help file's name is matched without regard to case, as the shell it was written for
-    // does; a help file that cannot be opened gives no message.
-    const QString name = QStringLiteral("Orbenta.chm");
-    const QStringList present = QDir(m_programFolder).entryList({name}, QDir::Files);
-    const QString file = present.isEmpty() || present.contains(name) ? name : present.first();
-    ShellServices::instance().openDocument(m_programFolder + file);
+    Manual::open(m_programFolder, currentChapter());
+}
+
+QString TTMSForm1::currentChapter() const {
+    if (!m_navigation)
+        return Chapters::index();
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* followUps = m_followUps ? m_followUps->grid() : nullptr;
+    const bool followUpsFocused =
+        focus && followUps && (focus == followUps || followUps->isAncestorOf(focus));
+    const auto* timeline = findChild<QWidget*>(QStringLiteral("TaskTimeline"));
+    return Chapters::forPage(m_navigation->activePage(), followUpsFocused,
+                             timeline && timeline->isVisible());
 }

@@ -17,6 +17,7 @@ class BackupService;
 struct BackupCopy;
 struct BackupOutcome;
 class FollowUpList;
+class HelpKey;
 class KeyboardShortcuts;
 class LiveLists;
 class Navigation;
@@ -98,7 +99,11 @@ public:
     // a server chosen there becomes DBPath, and the program ends for the restart.
     void PM_DBServerClick();
     ServerDialog* serverDialog() const { return m_serverDialog; }
+    // "?" and F1: the manual's chapter of the current page.
     void AdvGlowButton9Click();
+    // The chapter of the page shown (of the follow-ups while their list has the focus, of the
+    // timeline while it stands in place of the task list).
+    QString currentChapter() const;
     // "Zeiterfassung hinzufügen" of the overview: the task and time lists loaded for the
     // project selected there, then a new entry of it, the editor over the overview.
     void Zeiterfassunghinzufgen1Click();
@@ -254,6 +259,7 @@ private:
     FollowUpList* m_followUps = nullptr;
     Navigation* m_navigation = nullptr;
     KeyboardShortcuts* m_keys = nullptr;
+    HelpKey* m_helpKey = nullptr;
     std::unique_ptr<ProjectDeletion> m_deletion;
     BackupService* m_backup = nullptr;
     BackupDialog* m_backupDialog = nullptr;

@@ -22,8 +22,7 @@ QString installed(const QString& executableFolder, const char* relative) {
 
 bool holdsProgramFiles(const QString& folder) {
     const QDir dir(folder);
-    return dir.exists(QStringLiteral("reports")) ||
-           !dir.entryList({QStringLiteral("Orbenta.chm")}, QDir::Files).isEmpty();
+    return dir.exists(QStringLiteral("reports")) || dir.exists(QStringLiteral("help"));
 }
 
 } // namespace

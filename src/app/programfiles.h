@@ -4,7 +4,7 @@
 
 // Where the program's own files are. In a build and in a folder the program was copied to as a
 // whole, they lie beside the executable; installed on a desktop (bin/orbenta), the report
-// project and the help file lie in the install's share/orbenta and the helper programs in its
+// project and the manual lie in the install's share/orbenta and the helper programs in its
 // libexec/orbenta.
 namespace ProgramFiles {
 

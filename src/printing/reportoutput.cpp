@@ -412,6 +412,7 @@ void ReportOutput::preview(const RenderedReport& report, QWidget* parent,
 
 QPrintPreviewDialog* ReportOutput::createPreviewDialog(QPrinter* printer, QWidget* parent) {
     auto* dialog = new QPrintPreviewDialog(printer, parent);
+    dialog->setObjectName(QStringLiteral("ReportPreview"));
     dialog->setWindowTitle(PreviewTitle);
     if (auto* widget = dialog->findChild<QPrintPreviewWidget*>()) {
         widget->setZoomMode(QPrintPreviewWidget::CustomZoom);

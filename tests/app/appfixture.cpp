@@ -4,6 +4,7 @@
 #include "app/optionsdialog.h"
 #include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "help/chapters.h"
 #include "lists/columnchooser.h"
 #include "masterdata/mastertableseditor.h"
 #include "projects/deletionwindow.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 
 namespace {
@@ -117,6 +120,16 @@ void storeDatabase(const TestEnvironment& env) {
     if (env.dbPath() != env.databaseFolder())
         SettingsStore(SettingsStore::Scope::Machine)
             .writeString(OrbentaKey, QStringLiteral("DocPath"), env.databaseFolder());
+}
+
+void placeManual(const QString& programFolder) {
+    const QString folder = programFolder + QStringLiteral("help/");
+    QDir().mkpath(folder);
+    for (const QString& chapter : Chapters::named()) {
+        QFile file(folder + chapter);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("<!DOCTYPE html>\n");
+    }
 }
 
 QAction* menuEntry(const QMenu* menu, const QString& caption) {

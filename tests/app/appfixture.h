@@ -70,6 +70,9 @@ private:
     TForm11* m_masterTablesEditor = nullptr;
 };
 
+// Every chapter the program may open, as files of the manual in the program folder.
+void placeManual(const QString& programFolder);
+
 class QAction;
 class QMenu;
 // The menu's entry of that caption; nullptr when it has none.

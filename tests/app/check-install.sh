@@ -32,6 +32,10 @@ if [ -d "$source/reports" ]; then
         expect "share/orbenta/reports/${file#./}"
     done
 fi
+for file in $(cd "$source/help" && find . -type f -name '*.html' -o -type f -name '*.css'); do
+    expect "share/orbenta/help/${file#./}"
+done
+expect share/orbenta/help/index.html
 expect share/applications/de.selvaner.Orbenta.desktop
 expect share/metainfo/de.selvaner.Orbenta.metainfo.xml
 for size in 16 22 24 32 48 64 128 256; do

@@ -148,11 +148,11 @@ void NavigationTest::toolBars() {
     QStringList entries;
     for (QAction* action : options->menu()->actions())
         entries << action->text();
-    QCOMPARE(entries, (QStringList{QStringLiteral("Datenbankpfad festlegen"),
-                                   QStringLiteral("Datenbankserver verbinden…"),
-                                   QStringLiteral("Stammtabellen bearbeiten"),
-                                   QStringLiteral("Einstellungen"),
-                                   QStringLiteral("Datensicherung…")}));
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("Datenbankpfad festlegen"),
+                          QStringLiteral("Datenbankserver verbinden…"),
+                          QStringLiteral("Stammtabellen bearbeiten"),
+                          QStringLiteral("Einstellungen"), QStringLiteral("Datensicherung…")}));
     QCOMPARE(s.bar().AdvGlowButton9->text(), QStringLiteral("?"));
     QVERIFY(options->geometry().right() < tabs->geometry().left());
     QVERIFY(s.bar().AdvGlowButton9->geometry().left() > tabs->geometry().right());
@@ -373,11 +373,14 @@ void NavigationTest::keysOfOtherWindowsAreNotOurs() {
     TForm3& editor = s.program->editor();
     s.window().detailsPage()->BTN_PREditClick();
     QVERIFY(QTest::qWaitForWindowActive(&editor));
+    placeManual(s.program->programFolder());
     QWidget* field = editor.findChild<QWidget*>(QStringLiteral("PrNummer"));
     QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_F1);
     QCOMPARE(s.page(), 1);
-    QVERIFY(s.env.shell().openedDocuments().isEmpty());
+    // F1 is the editor's: its own chapter, not the page's.
+    QCOMPARE(s.env.shell().openedDocuments(),
+             QStringList{s.program->programFolder() + QStringLiteral("help/projekteditor.html")});
     editor.AdvGlowButton1Click();
 }
 
@@ -712,6 +715,7 @@ void NavigationTest::editorTakesAllInput() {
     QFETCH(QString, way);
     Started s;
     QVERIFY(s.start());
+    placeManual(s.program->programFolder());
     if (open == QLatin1String("BTN_PREdit"))
         s.nav().openAt(1);
     TForm3& editor = s.program->editor();

@@ -31,7 +31,10 @@ void ProgramFilesTest::programFolder_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("a build: reports beside the program")
         << QStringList{"bin/reports", "share/orbenta/reports"} << "bin/";
+    QTest::newRow("a build holding only the manual")
+        << QStringList{"bin/help", "share/orbenta/reports"} << "bin/";
     QTest::newRow("installed") << QStringList{"share/orbenta/reports"} << "share/orbenta/";
+    QTest::newRow("installed manual") << QStringList{"share/orbenta/help"} << "share/orbenta/";
     QTest::newRow("nothing anywhere") << QStringList{} << "bin/";
 }
 

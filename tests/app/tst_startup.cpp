@@ -718,39 +718,28 @@ void StartupTest::help_data() {
     QTest::addColumn<int>("key"); // 0: the button "?"
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("projectOpen");
-    QTest::addColumn<QString>("present"); // the help file in the program folder, if any
-    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("opened"); // the chapter in the program folder's help/
 
-    const QString name = QStringLiteral("Orbenta.chm");
-    QTest::newRow("button") << 0 << 0 << false << name << name;
-    QTest::newRow("F1") << int(Qt::Key_F1) << 0 << false << name << name;
+    QTest::newRow("button") << 0 << 0 << false << "uebersicht.html";
+    QTest::newRow("F1") << int(Qt::Key_F1) << 0 << false << "uebersicht.html";
     QTest::newRow("Ctrl+Shift+F1 on a project page")
-        << int(Qt::Key_F1) << int(Qt::ControlModifier | Qt::ShiftModifier) << true << QString()
-        << name;
-    QTest::newRow("Alt+F1") << int(Qt::Key_F1) << int(Qt::AltModifier) << false << QString()
-                            << name;
-    QTest::newRow("button, file named in other case")
-        << 0 << 0 << false << QStringLiteral("orbenta.CHM") << QStringLiteral("orbenta.CHM");
-    QTest::newRow("F1, file named in other case")
-        << int(Qt::Key_F1) << 0 << false << QStringLiteral("ORBENTA.chm")
-        << QStringLiteral("ORBENTA.chm");
+        << int(Qt::Key_F1) << int(Qt::ControlModifier | Qt::ShiftModifier) << true
+        << "projekt.html";
+    QTest::newRow("Alt+F1") << int(Qt::Key_F1) << int(Qt::AltModifier) << false
+                            << "uebersicht.html";
 }
 
 void StartupTest::help() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, projectOpen);
-    QFETCH(QString, present);
     QFETCH(QString, opened);
     TestEnvironment env;
     writeFixture(env);
     storeDatabase(env);
     RunningProgram program(env);
-    if (!present.isEmpty()) {
-        QVERIFY(QDir().mkpath(program.programFolder()));
-        QFile help(program.programFolder() + present);
-        QVERIFY(help.open(QIODevice::WriteOnly));
-    }
+    const QString manual = program.programFolder() + QStringLiteral("help/");
+    placeManual(program.programFolder());
     QVERIFY(program.show());
     if (projectOpen)
         program.window().projectList()->BTN_OpenPRClick();
@@ -759,7 +748,7 @@ void StartupTest::help() {
     else
         QTest::keyClick(program.window().windowHandle(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(env.shell().openedDocuments(), QStringList{program.programFolder() + opened});
+    QCOMPARE(env.shell().openedDocuments(), QStringList{manual + opened});
     QVERIFY(env.dialogs().shown().isEmpty());
 }
 
