@@ -22,8 +22,10 @@ QString emptyText() {
 
 void fill(QChart& chart, const EffortFigures& figures) {
     chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes())
+    for (QAbstractAxis* axis : chart.axes()) {
         chart.removeAxis(axis);
+        delete axis;
+    }
     chart.legend()->setVisible(!figures.isEmpty());
     chart.legend()->setAlignment(Qt::AlignBottom);
     chart.setTitle(figures.isEmpty() ? emptyText() : QString());

@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
 
+#include "analysis/effortanalysisdialog.h"
 #include "app/navigation.h"
 #include "app/optionsdialog.h"
 #include "app/pagetoolbar.h"
 #include "app/projectdetailspage.h"
 #include "app/remarkspanel.h"
-#include "analysis/effortanalysisdialog.h"
 #include "billing/billingcommands.h"
 #include "data/tdm.h"
 #include "export/exportcommands.h"
@@ -119,10 +119,8 @@ void wireAnalysis(QWidget* window, const Connection& connection, QMenu* function
     QObject::connect(action, &QAction::triggered, window, guarded([window, &connection] {
                          auto* dialog = window->findChild<EffortAnalysisDialog*>(
                              QStringLiteral("EffortAnalysisDialog"), Qt::FindDirectChildrenOnly);
-                         if (!dialog) {
+                         if (!dialog)
                              dialog = new EffortAnalysisDialog(connection, window);
-                             dialog->setWindowFlag(Qt::Window);
-                         }
                          dialog->showAnalysis();
                      }));
 }
