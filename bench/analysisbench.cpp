@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <libpq-fe.h>
 #include <vector>
@@ -43,11 +44,25 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double timed(const std::function<void()>& work) {
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall time, and the process's own CPU time beside it: on a machine shared with other work the
+// wall time grows with the others' load, the CPU time hardly (the server's work is not in it).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timed(const std::function<void()>& work) {
     QElapsedTimer timer;
+    const double cpu = cpuMilliseconds();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, cpuMilliseconds() - cpu};
 }
 
 // The same statement, run and read with the engine alone.
@@ -137,13 +152,17 @@ int main(int argc, char** argv) {
         connection.open();
         const EffortAnalysis analysis(connection);
         EffortFigures figures;
-        std::vector<double> ours, alone;
+        std::vector<double> ours, alone, oursCpu, aloneCpu;
         for (int i = 0; i < repeat; ++i) {
-            ours.push_back(timed([&] {
+            const Timing o = timed([&] {
                 figures =
                     analysis.compute(From, To, EffortInterval::Month, EffortGrouping::Project);
-            }));
-            alone.push_back(timed([&] { floor.run(); }));
+            });
+            const Timing f = timed([&] { floor.run(); });
+            ours.push_back(o.wall);
+            oursCpu.push_back(o.cpu);
+            alone.push_back(f.wall);
+            aloneCpu.push_back(f.cpu);
         }
         const double a = median(ours), b = median(alone);
         say(QStringLiteral("Auswertung aller Zeiterfassungen %1 bis %2 nach Monat und Projekt "
@@ -152,11 +171,14 @@ int main(int argc, char** argv) {
                      To.toString(QStringLiteral("dd.MM.yyyy")),
                      server ? QStringLiteral("Server") : QStringLiteral("Datei"))
                 .arg(repeat));
-        say(QStringLiteral("  Auswertung            %1 ms  (Ziel: höchstens 500 ms)")
-                .arg(a, 0, 'f', 1));
-        say(QStringLiteral("  %1 allein       %2 ms  (%3 Zeilen)")
-                .arg(server ? QStringLiteral("libpq  ") : QStringLiteral("SQLite "))
+        say(QStringLiteral("  Auswertung       %1 ms, CPU dieses Prozesses %2 ms  (Ziel: "
+                           "höchstens 500 ms)")
+                .arg(a, 0, 'f', 1)
+                .arg(median(oursCpu), 0, 'f', 1));
+        say(QStringLiteral("  %1 allein    %2 ms, CPU dieses Prozesses %3 ms  (%4 Zeilen)")
+                .arg(server ? QStringLiteral("libpq ") : QStringLiteral("SQLite"))
                 .arg(b, 0, 'f', 1)
+                .arg(median(aloneCpu), 0, 'f', 1)
                 .arg(floor.rows));
         say(QStringLiteral("  Verhältnis            %1").arg(b > 0 ? a / b : 0, 0, 'f', 2));
         say(QStringLiteral("  %1 Monate, %2 Projekte, zusammen %3 Stunden")
