@@ -40,6 +40,8 @@ bench: build
 	$(BIN)/orbenta-backupbench
 	$(BIN)/orbenta-billingbench
 	$(BIN)/orbenta-billingbench --engine postgres
+	$(BIN)/orbenta-analysisbench
+	$(BIN)/orbenta-analysisbench --engine postgres
 	$(BIN)/orbenta-statementbench
 	$(BIN)/orbenta-stopwatchbench
 	$(BIN)/orbenta-timelinebench

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "analysis/effortanalysisdialog.h"
 #include "app/navigation.h"
 #include "app/optionsdialog.h"
 #include "app/pagetoolbar.h"
@@ -108,6 +109,25 @@ QList<DatasetList*> TTMSForm1::lists() const {
     return {m_projects, m_tasks, m_times, m_followUps};
 }
 
+namespace {
+
+// "Auswertung…" in the menu "Funktionen": the dialog, made at its first use, shows where the
+// recorded time went, beside the main window.
+void wireAnalysis(QWidget* window, const Connection& connection, QMenu* functions) {
+    auto* action = new QAction(QStringLiteral("Auswertung…"), functions);
+    action->setObjectName(QStringLiteral("EffortAnalysisAction"));
+    functions->addAction(action);
+    QObject::connect(action, &QAction::triggered, window, guarded([window, &connection] {
+                         auto* dialog = window->findChild<EffortAnalysisDialog*>(
+                             QStringLiteral("EffortAnalysisDialog"), Qt::FindDirectChildrenOnly);
+                         if (!dialog)
+                             dialog = new EffortAnalysisDialog(connection, window);
+                         dialog->showAnalysis();
+                     }));
+}
+
+} // namespace
+
 void TTMSForm1::wireCommands() {
     PageToolBar* bar = m_bar;
     Navigation* nav = m_navigation;
@@ -158,6 +178,7 @@ void TTMSForm1::wireCommands() {
     wireClients();
     wireProjectPlan();
     wireBilling(reports->engine());
+    wireAnalysis(this, m_dm->ADOConnection1, m_projects->PMenu_Functions());
 }
 
 void TTMSForm1::wireBilling(ReportEngine& engine) {

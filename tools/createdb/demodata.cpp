@@ -147,6 +147,9 @@ struct Entry {
     // time to bill whenever the database is made; 0: none.
     int lastMonthDay = 0;
     bool billable = true;
+    // With lastMonthDay: how many months before today's (2: the month before last), so that
+    // "Auswertung" shows the last three months' hours per client at once.
+    int monthsBack = 1;
 };
 
 struct Project {
@@ -230,6 +233,10 @@ const QVector<Project>& projects() {
              {0, "14:00", "16:45", 4, "Produktfotos zuschneiden", "Jürgen Weiß", "", None, 22},
              {0, "11:00", "11:40", AidZero, "Interne Teambesprechung", "Anna Schneider",
               "Nicht abrechenbar.", None, 23, false},
+             // The month before last, billed long since.
+             {0, "09:00", "15:30", 0, "Filialen besuchen", "Anna Schneider", "", None, 9, true, 2},
+             {0, "08:30", "13:00", 1, "Stilrichtungen sammeln", "Sabine Groß", "", None, 16, true,
+              2},
          }},
         {"P%1-002",
          "Netzwerkmodernisierung Werkstatt und Büro",
@@ -268,6 +275,8 @@ const QVector<Project>& projects() {
              {-2, "08:00", "10:30", 2, "Ausleuchtung messen", "Markus Öztürk", ""},
              {-2, "11:00", "12:00", AidEmpty, "Fahrtzeit und Materialabholung", "Markus Öztürk",
               ""},
+             {0, "07:30", "12:30", 2, "Kabelwege für die Access Points", "Markus Öztürk", "", None,
+              13},
          }},
         {"P%1-003",
          "CRM-Einführung Verkauf und Service",
@@ -311,6 +320,9 @@ const QVector<Project>& projects() {
               None, 14},
              {0, "13:30", "14:20", AidZero, "Telefonat mit Herrn Brenner", "Thomas Krämer", "",
               None, 20},
+             {0, "08:00", "15:45", 1, "Altdaten sichten", "Thomas Krämer", "", None, 7, true, 2},
+             {0, "13:00", "16:00", 0, "Verkaufsgespräche begleiten", "Sabine Groß", "", None, 20,
+              true, 2},
          }},
         {"P%1-004",
          "Kundenportal für Zählerstände",
@@ -674,10 +686,10 @@ private:
             ds.fieldByName(text(field)).setAsDateTime(DateTimeValue::fromDate(day(offset)));
     }
     QDate day(int offset) const { return m_today.addDays(offset); }
-    // That day of the month before today's, a working day: a weekend day moves back to the
-    // Friday, which the days used (5 and later) keep inside the month.
-    QDate lastMonth(int dayOfMonth) const {
-        const QDate first = QDate(m_today.year(), m_today.month(), 1).addMonths(-1);
+    // That day of a month before today's (1: the month before), a working day: a weekend day
+    // moves back to the Friday, which the days used (5 and later) keep inside the month.
+    QDate lastMonth(int dayOfMonth, int monthsBack = 1) const {
+        const QDate first = QDate(m_today.year(), m_today.month(), 1).addMonths(-monthsBack);
         return workday(first.addDays(qMin(dayOfMonth, first.daysInMonth()) - 1));
     }
 
@@ -812,7 +824,7 @@ private:
         reopen(time, QStringLiteral("Select * From PRZeiten where PRID=%1").arg(projectNr));
         for (const Entry& e : p.entries) {
             const QDate fromDate =
-                e.lastMonthDay != 0 ? lastMonth(e.lastMonthDay) : workday(day(e.day));
+                e.lastMonthDay != 0 ? lastMonth(e.lastMonthDay, e.monthsBack) : workday(day(e.day));
             const QDate toDate = e.toDay == None ? fromDate : fromDate.addDays(e.toDay - e.day);
             const double vonDatum = DateTimeValue::fromDate(fromDate);
             const double bisDatum = DateTimeValue::fromDate(toDate);
