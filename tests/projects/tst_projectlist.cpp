@@ -183,7 +183,9 @@ void TestProjectList::menuEntries_data() {
                        QStringLiteral("N21 -"),
                        QStringLiteral("Zeitenexportieren1 Zeiten exportieren…"),
                        QStringLiteral("N22 -"),
-                       QStringLiteral("Auftraggeber1 Auftraggeber…")};
+                       QStringLiteral("Auftraggeber1 Auftraggeber…"),
+                       QStringLiteral("N_ProjectPlan -"),
+                       QStringLiteral("ProjectPlanAction Projektplan…")};
 }
 
 void TestProjectList::menuEntries() {
