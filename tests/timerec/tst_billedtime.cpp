@@ -46,14 +46,18 @@ struct BilledFixture : TimeFixture {
     // Bills the entries through that connection (another user's, or the fixture's own).
     static void bill(Connection& connection, int id, const QString& number, const QDate& date,
                      bool numberInEntry = true) {
+        // An invoice number is given once: a further entry joins the billing of its number.
         Dataset billing(connection, QStringLiteral("Abrechnung"));
-        billing.setSql(QStringLiteral("Select * From Abrechnungen"));
+        billing.setSql(
+            QStringLiteral("Select * From Abrechnungen where RechnungNr='%1'").arg(number));
         billing.open();
-        billing.append();
-        billing.fieldByName(QStringLiteral("RechnungNr")).setAsString(number);
-        billing.fieldByName(QStringLiteral("RechnungDatum"))
-            .setAsDateTime(DateTimeValue::fromDate(date));
-        billing.post();
+        if (billing.isEmpty()) {
+            billing.append();
+            billing.fieldByName(QStringLiteral("RechnungNr")).setAsString(number);
+            billing.fieldByName(QStringLiteral("RechnungDatum"))
+                .setAsDateTime(DateTimeValue::fromDate(date));
+            billing.post();
+        }
         const int key = billing.fieldByName(QStringLiteral("ID")).asInteger();
 
         Dataset entry(connection, QStringLiteral("Eintrag"));
