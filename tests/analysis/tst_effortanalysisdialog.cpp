@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void refusedPeriodChangesNothing_data();
     void refusedPeriodChangesNothing();
     void tableExportsAsCsv();
+    void tableExportsAsWorkbook();
     void chartSavesAsPngAndPdf();
 };
 
@@ -304,6 +307,28 @@ void TestEffortAnalysisDialog::tableExportsAsCsv() {
     a.click("BTN_Exportieren");
     QCOMPARE(a.env.dialogs().pendingAnswers(), 0);
     QVERIFY(csvWithoutBom(path).startsWith("Aufgabe;Nov 2026;"));
+}
+
+// The workbook holds the hours as durations a spreadsheet sums, not as texts.
+void TestEffortAnalysisDialog::tableExportsAsWorkbook() {
+    Analysis a;
+    a.period("29.11.2026", "1.1.2027");
+    a.choose("CB_Gruppierung", "Projekt");
+    const QString path = a.file("Auswertung.xlsx");
+    a.env.fileDialogs().scriptSaveChoices({{path, 1}});
+    a.click("BTN_Exportieren");
+    QCOMPARE(a.env.dialogs().shown().size(), 0);
+    const QJsonObject book = readWorkbook(path);
+    QVERIFY(!book.isEmpty());
+    QCOMPARE(book["sheets"].toArray(), QJsonArray({"Auswertung"}));
+    const QJsonArray rows = book["rows"].toArray();
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows[0].toArray(),
+             QJsonArray({"Projekt", "Nov 2026", "Dez 2026", "Jan 2027", "Summe"}));
+    QCOMPARE(rows[1].toArray(),
+             QJsonArray({"P-1 Alpha", "minutes:210", "minutes:0", "minutes:240", "minutes:450"}));
+    QCOMPARE(rows[4].toArray(),
+             QJsonArray({"Summe", "minutes:210", "minutes:255", "minutes:255", "minutes:720"}));
 }
 
 void TestEffortAnalysisDialog::chartSavesAsPngAndPdf() {
