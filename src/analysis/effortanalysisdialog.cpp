@@ -117,6 +117,9 @@ EffortAnalysisDialog::EffortAnalysisDialog(const Connection& connection, QWidget
     m_splitter->addWidget(m_table);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
+    // The table would take its full width otherwise, leaving the chart too narrow to name its
+    // groups and spans.
+    m_splitter->setSizes({600, 400});
     m_splitter->setChildrenCollapsible(false);
 
     const auto button = [this](const QString& name, const QString& caption) {

@@ -27,7 +27,8 @@ void fill(QChart& chart, const EffortFigures& figures) {
         delete axis;
     }
     chart.legend()->setVisible(!figures.isEmpty());
-    chart.legend()->setAlignment(Qt::AlignBottom);
+    // Beside the bars, one group a line: below them the names are cut away to fit one row.
+    chart.legend()->setAlignment(Qt::AlignRight);
     chart.setTitle(figures.isEmpty() ? emptyText() : QString());
     if (figures.isEmpty())
         return;
