@@ -58,6 +58,8 @@ void fill(QChart& chart, const EffortFigures& figures) {
     for (const EffortSpan& span : figures.spans)
         labels << span.label;
     spans->append(labels);
+    // Qt cuts a label as soon as its neighbour's box might touch it; ours are short and fit.
+    spans->setTruncateLabels(false);
     chart.addAxis(spans, Qt::AlignBottom);
     series->attachAxis(spans);
 
