@@ -2,27 +2,20 @@
 // from the running program, on a fresh demo database in a temporary folder, with settings of its
 // own and the clock fixed at one day, so that the pictures come out the same on every run.
 #include "app/mainwindow.h"
-#include "app/optionsdialog.h"
+#include "app/programdialogs.h"
 #include "backup/backupservice.h"
 #include "billing/billingservice.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "data/tdm.h"
 #include "demodata.h"
-#include "lists/columnchooser.h"
-#include "masterdata/mastertableseditor.h"
 #include "platform/clock.h"
 #include "platform/filedialogs.h"
 #include "platform/messagedialogs.h"
 #include "platform/orbentaapplication.h"
 #include "platform/orbentaerror.h"
 #include "platform/settingsstore.h"
-#include "projects/deletionwindow.h"
-#include "projects/newfolderdialog.h"
-#include "projects/projecteditor.h"
 #include "screenshotrun.h"
-#include "tasks/taskeditor.h"
-#include "timerec/timeentryeditor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -190,24 +183,7 @@ int main(int argc, char** argv) {
     // As the program puts itself together.
     auto window = std::make_unique<TTMSForm1>();
     auto dm = std::make_unique<Tdm>(window->programFolder());
-    Dialogs dialogs;
-    dialogs.projectEditor = new TForm3(*dm, window.get());
-    dialogs.projectEditor->hide();
-    dialogs.taskEditor = new TForm5(*dm, window.get());
-    dialogs.taskEditor->hide();
-    dialogs.timeEditor = new TForm6(*dm, window.get());
-    dialogs.timeEditor->hide();
-    dialogs.newFolderDialog = new TForm4(window.get());
-    dialogs.newFolderDialog->hide();
-    dialogs.deletionWindow = new TPRDelete(window.get());
-    dialogs.deletionWindow->hide();
-    dialogs.optionsDialog = new TForm12(*dm, window.get());
-    dialogs.optionsDialog->hide();
-    dialogs.columnChooser = new TForm7(window.get());
-    dialogs.columnChooser->hide();
-    dialogs.masterTablesEditor = new TForm11(*dm, window.get());
-    dialogs.masterTablesEditor->hide();
-    window->attach(*dm, dialogs);
+    window->attach(*dm, createProgramDialogs(*dm, *window));
     window->resize(ScreenshotRun::WindowSize);
     window->show();
 
