@@ -6,6 +6,7 @@
 // the same run: the medians and their ratio. A measurement, not a test: the exit code does not
 // depend on the figures.
 #include "analysis/effortanalysis.h"
+#include "benchoutput.h"
 #include "benchserver.h"
 #include "data/connection.h"
 #include "data/pgdialect.h"
@@ -31,18 +32,6 @@ namespace {
 // The generator's entries lie in these ten years.
 const QDate From(2016, 1, 1);
 const QDate To(2025, 12, 31);
-
-void say(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double cpuMilliseconds() {
     timespec now{};

@@ -3,6 +3,7 @@
 // their ratio; and the longest gap of a 10 ms timer on the GUI thread while the automatic copy
 // runs in the background. Without a folder the database is generated into a temporary one.
 #include "backup/backupservice.h"
+#include "benchoutput.h"
 #include "data/databasecopy.h"
 #include "generator.h"
 #include "platform/clock.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace {
-
-void say(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double milliseconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;

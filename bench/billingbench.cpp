@@ -5,6 +5,7 @@
 // alone (the database file) or libpq alone (a server of its own), in the same run; medians and
 // the ratio of the medians. Then marking the month billed and taking it back, once each. A
 // measurement, not a test: the exit code does not depend on the figures.
+#include "benchoutput.h"
 #include "benchserver.h"
 #include "billing/billingservice.h"
 #include "billing/projectvalue.h"
@@ -29,18 +30,6 @@
 namespace {
 
 constexpr int Entries = 10000;
-
-void say(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double timed(const std::function<void()>& work) {
     QElapsedTimer timer;

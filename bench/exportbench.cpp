@@ -6,6 +6,7 @@
 // memory of each export. Every export runs in a process of its own (this program, called with
 // --run), so that its peak memory is its own. Prints the medians over the repetitions and the
 // ratios. It is a measurement, not a test.
+#include "benchoutput.h"
 #include "data/connection.h"
 #include "data/tdm.h"
 #include "export/exportfile.h"
@@ -25,18 +26,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void say(const QString& text, FILE* to = stdout) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 // Every entry there is.
 TimeEntrySelection everything() {

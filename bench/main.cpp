@@ -8,6 +8,7 @@
 // ratio of the medians. The start-up case runs the program's first showing in a fresh process
 // each time and reports its time and its peak memory, on the database and on a copy without its
 // time entries. It is a measurement, not a test: the exit code does not depend on the figures.
+#include "benchoutput.h"
 #include "benchserver.h"
 #include "billing/budgetshare.h"
 #include "casesupport.h"
@@ -42,12 +43,6 @@
 #include <vector>
 
 namespace {
-
-void say(const QString& text, FILE* to = stdout) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
-}
 
 // A line of /proc/self/status in MB: VmRSS (resident now) or VmHWM (the peak so far).
 double memoryMB(const char* key) {
@@ -337,12 +332,6 @@ const std::vector<Case>& cases(bool onServer) {
 
 double milliseconds(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 QString figures(const std::vector<double>& times) {

@@ -4,6 +4,7 @@
 // unless --db names a database) laid out with the report project beside the program and
 // written as a PDF file. Reports the median time of each step over the repetitions and the
 // pages per second. It is a measurement, not a test.
+#include "benchoutput.h"
 #include "data/tdm.h"
 #include "generator.h"
 #include "platform/orbentaerror.h"
@@ -21,22 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-void say(const QString& text, FILE* to = stdout) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
-}
-
-double median(QList<double> times) {
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     // Fonts need the GUI part of Qt, a screen they do not.

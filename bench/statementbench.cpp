@@ -5,6 +5,7 @@
 // "Leistungsnachweis" laid out, and its first page painted, as the preview shows it. Against
 // the floor: SQLite alone reading the same rows with the same statement. Both run in turn;
 // prints the medians and their ratio. It is a measurement, not a test.
+#include "benchoutput.h"
 #include "billing/billingservice.h"
 #include "billing/statementreport.h"
 #include "data/tdm.h"
@@ -30,18 +31,6 @@ namespace {
 constexpr int Entries = 10000;
 const QDate From(2026, 11, 1);
 const QDate To(2026, 11, 30);
-
-void say(const QString& text, FILE* to = stdout) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
-}
-
-double median(QList<double> times) {
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)

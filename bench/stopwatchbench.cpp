@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/optionsdialog.h"
 #include "app/stopwatchcontrol.h"
+#include "benchoutput.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "data/tdm.h"
@@ -34,12 +35,6 @@
 #include <memory>
 
 namespace {
-
-void say(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // Counts the timer events delivered anywhere in the program.
 class TimerEventCounter : public QObject {

@@ -7,6 +7,7 @@
 // percentile of a save's and of a list re-run's time, how often a user was asked about another
 // user's change of the same project, the failed operations, and whether every task and project
 // total still equals the sum of its entries at the end.
+#include "benchoutput.h"
 #include "data/databasetransfer.h"
 #include "data/dataerror.h"
 #include "data/datetimevalue.h"
@@ -34,12 +35,6 @@
 #include <vector>
 
 namespace {
-
-void say(const QString& text, FILE* stream = stdout) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 // The projects the team works on, with their open tasks.
 struct WorkPool {

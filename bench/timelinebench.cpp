@@ -4,6 +4,7 @@
 // pixels at the zoom "Woche" painted into an image, as the screen shows it. Against the floor:
 // the task grid of the same rows painted the same way in the same run. Both run in turn;
 // prints the medians and their ratio. It is a measurement, not a test.
+#include "benchoutput.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
 #include "generator.h"
@@ -29,18 +30,6 @@ namespace {
 
 constexpr int Tasks = 1000;
 const QDate Start(2026, 1, 5);
-
-void say(const QString& text, FILE* to = stdout) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-    std::fflush(to);
-}
-
-double median(QList<double> times) {
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
