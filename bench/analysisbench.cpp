@@ -66,12 +66,17 @@ struct Floor {
             QByteArray::number(double(QDate(1899, 12, 30).daysTo(From)), 'g', 17);
         const QByteArray to =
             QByteArray::number(double(QDate(1899, 12, 30).daysTo(To.addDays(1))), 'g', 17);
+        const int firstMonth = From.year() * 100 + From.month();
+        const int lastMonth = To.year() * 100 + To.month();
         volatile double sink = 0;
         rows = 0;
         if (pg) {
-            const char* values[] = {from.constData(), to.constData()};
+            const QByteArray first = QByteArray::number(firstMonth);
+            const QByteArray last = QByteArray::number(lastMonth);
+            const char* values[] = {from.constData(), to.constData(), first.constData(),
+                                    last.constData()};
             PGresult* result =
-                PQexecParams(pg, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
+                PQexecParams(pg, sql.constData(), 4, nullptr, values, nullptr, nullptr, 0);
             for (int r = 0; r < PQntuples(result); ++r) {
                 for (int c = 0; c < PQnfields(result); ++c)
                     sink = sink + double(PQgetlength(result, r, c));
@@ -84,6 +89,8 @@ struct Floor {
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         sqlite3_bind_double(st, 1, from.toDouble());
         sqlite3_bind_double(st, 2, to.toDouble());
+        sqlite3_bind_int(st, 3, firstMonth);
+        sqlite3_bind_int(st, 4, lastMonth);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 if (sqlite3_column_type(st, c) == SQLITE_TEXT)

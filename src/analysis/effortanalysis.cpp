@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/datetimevalue.h"
+#include "data/schema.h"
 #include "data/transaction.h"
 
 #include <QHash>
@@ -50,10 +51,7 @@ QString spanKeyOf(EffortInterval interval, bool onServer) {
         return (onServer ? QStringLiteral("CAST(floor((VonDatum + %1) / 7) AS integer)")
                          : QStringLiteral("CAST((VonDatum + %1) / 7 AS INTEGER)"))
             .arg(DaysFromFirstMonday);
-    // The file's day count plus the Julian day of its day zero is the Julian day SQLite reads.
-    return onServer ? QStringLiteral("CAST(to_char(DATE '1899-12-30' + "
-                                     "CAST(floor(VonDatum) AS integer), 'YYYYMM') AS integer)")
-                    : QStringLiteral("CAST(strftime('%Y%m', VonDatum + 2415018.5) AS INTEGER)");
+    return entryMonthSql(onServer);
 }
 
 // A text group's key: texts the engines' German comparison holds equal (case ignored, ß as
@@ -85,7 +83,12 @@ QList<EffortSpan> EffortAnalysis::spans(const QDate& from, const QDate& to,
 
 QString EffortAnalysis::statement(EffortInterval interval, EffortGrouping grouping, bool onServer) {
     const QString span = spanKeyOf(interval, onServer);
-    const QString period = QStringLiteral(" from PRZeiten where VonDatum>=?1 and VonDatum<?2 ");
+    // The months of the period as well: the engines then read just their part of the index
+    // ZeitenMonat, in the order of month and project, with the date and effort in it.
+    const QString period =
+        QStringLiteral(" from PRZeiten where VonDatum>=?1 and VonDatum<?2 and %1 between ?3 and "
+                       "?4 ")
+            .arg(entryMonthSql(onServer));
     // Clients are summed per project first and then per client: the million entries are not
     // joined to their projects one by one.
     const QString perProject = QStringLiteral("(select %1 as Zeitraum, PRID, sum(Aufwand) as "
@@ -143,36 +146,31 @@ EffortFigures EffortAnalysis::compute(const QDate& from, const QDate& to, Effort
     sums.bind(1, FieldType::DateTime, DateTimeValue::fromDate(from));
     // Up to the end of the last day: a date stored with a time of day still counts.
     sums.bind(2, FieldType::DateTime, DateTimeValue::fromDate(to.addDays(1)));
-    QHash<QString, int> groupOfKey;
+    sums.bind(3, qint64(monthKey(from)));
+    sums.bind(4, qint64(monthKey(to)));
+    // Projects and tasks are known by their number, clients and persons by their text; a
+    // group's label is made once, when its first row comes.
+    const bool byNumber = grouping == EffortGrouping::Project || grouping == EffortGrouping::Task;
+    QHash<qint64, int> groupOfNumber;
+    QHash<QString, int> groupOfText;
     const auto text = [&sums](int column) {
         return sums.isNull(column) ? QString() : QString::fromUtf8(sums.utf8(column)).trimmed();
     };
-    while (sums.step()) {
-        const qint64 index = sums.isNull(0) ? -1 : spanIndex(sums.integer(0));
-        if (index < 0 || index >= figures.spans.size())
-            continue;
-        const double days = sums.isNull(4) ? 0.0 : sums.real(4);
-        const qint64 number = sums.isNull(1) ? 0 : sums.integer(1);
-        QString key;
+    const auto labelOf = [&](qint64 number, const QString& firstText) {
         QString label;
         switch (grouping) {
         case EffortGrouping::Project: {
-            key = QString::number(number);
-            const QString projectNumber = text(2);
-            const QString title = text(3);
             if (sums.isNull(2) && sums.isNull(3))
                 label = QStringLiteral("Projekt Nr. %1").arg(number);
             else
-                label = (projectNumber + QLatin1Char(' ') + title).trimmed();
+                label = (text(2) + QLatin1Char(' ') + text(3)).trimmed();
             break;
         }
         case EffortGrouping::Client:
         case EffortGrouping::Person:
-            label = text(2);
-            key = textKey(label);
+            label = firstText;
             break;
         case EffortGrouping::Task: {
-            key = number == 0 ? QString() : QString::number(number);
             if (number == 0) {
                 label = withoutTask();
             } else {
@@ -184,18 +182,33 @@ EffortFigures EffortAnalysis::compute(const QDate& from, const QDate& to, Effort
             break;
         }
         }
-        if (label.isEmpty())
-            label = withoutText();
-        auto found = groupOfKey.constFind(key);
+        return label.isEmpty() ? withoutText() : label;
+    };
+    const auto addGroup = [&figures](const QString& label) {
+        EffortGroup added;
+        added.label = label;
+        added.days.fill(0, figures.spans.size());
+        figures.groups.append(added);
+        return int(figures.groups.size() - 1);
+    };
+    while (sums.step()) {
+        const qint64 index = sums.isNull(0) ? -1 : spanIndex(sums.integer(0));
+        if (index < 0 || index >= figures.spans.size())
+            continue;
+        const double days = sums.isNull(4) ? 0.0 : sums.real(4);
+        const qint64 number = sums.isNull(1) ? 0 : sums.integer(1);
         int group;
-        if (found == groupOfKey.constEnd()) {
-            group = figures.groups.size();
-            groupOfKey.insert(key, group);
-            EffortGroup added;
-            added.label = label;
-            added.days.fill(0, figures.spans.size());
-            figures.groups.append(added);
+        if (byNumber) {
+            auto found = groupOfNumber.constFind(number);
+            if (found == groupOfNumber.constEnd())
+                found = groupOfNumber.insert(number, addGroup(labelOf(number, QString())));
+            group = found.value();
         } else {
+            const QString label = text(2);
+            const QString key = textKey(label);
+            auto found = groupOfText.constFind(key);
+            if (found == groupOfText.constEnd())
+                found = groupOfText.insert(key, addGroup(labelOf(number, label)));
             group = found.value();
         }
         EffortGroup& g = figures.groups[group];

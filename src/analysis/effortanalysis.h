@@ -60,8 +60,9 @@ public:
     // The spans from the one holding `from` to the one holding `to`.
     static QList<EffortSpan> spans(const QDate& from, const QDate& to, EffortInterval interval);
     // The statement that sums the efforts, with the period's first day and the day after its
-    // last as ?1 and ?2, in the dialect of the database file or of a server. Each row: the
-    // span's key, the group's key and texts, the sum of Aufwand.
+    // last as ?1 and ?2 and the months of its first and last day (yyyymm) as ?3 and ?4, in the
+    // dialect of the database file or of a server. Each row: the span's key, the group's key
+    // and texts, the sum of Aufwand.
     static QString statement(EffortInterval interval, EffortGrouping grouping, bool onServer);
 
     // A number of days as hours and minutes, rounded to the minute: "12:05", "0:30", "-1:15".

@@ -21,7 +21,8 @@ constexpr qint64 SchemaLockKey = 0x4F5242544E41; // "ORBTNA"
 //   2  every write tells the other sessions which table it wrote (channel "orbenta")
 //   3  the file's schema version 4: billing, recurring tasks, the running stopwatch
 //   4  the file's schema version 5: one stopwatch per user, each invoice number once
-constexpr int ServerSchemaVersion = 4;
+//   5  the file's schema version 6: the index on the month of each time entry
+constexpr int ServerSchemaVersion = 5;
 
 // Every write of one of the program's tables names the table on the channel of changes, to
 // be told to the other sessions at the commit; the server folds a transaction's equal names
@@ -74,6 +75,8 @@ QString PgEngine::serverSql(QString sql) {
     // Comments go: they speak of the file.
     static const QRegularExpression comment(QStringLiteral(R"(--[^\n]*)"));
     sql.remove(comment);
+    // Before the types: the file's expression says INTEGER too.
+    sql.replace(entryMonthSql(false), entryMonthSql(true));
     const struct {
         const char* pattern;
         const char* replacement;
@@ -192,6 +195,11 @@ void PgEngine::upgradeSchema(Connection& connection) {
                 context);
         }
     }
+    if (current < 5)
+        run(serverSql(schemaStatementOf(QStringLiteral("ZeitenMonat")))
+                .replace(QStringLiteral("CREATE INDEX "),
+                         QStringLiteral("CREATE INDEX IF NOT EXISTS ")),
+            context);
     run(QStringLiteral("UPDATE orbenta_schema SET version = %1").arg(ServerSchemaVersion), context);
     write.commit();
 }

@@ -176,6 +176,16 @@ void uniqueGuards(Connection& connection, const QString& context) {
 
 } // namespace
 
+QString entryMonthSql(bool onServer) {
+    // The file's day count plus the Julian day of its day zero is the Julian day SQLite reads.
+    // On the server, extract() of a date is immutable, which an index needs; to_char() is not.
+    return onServer ? QStringLiteral("CAST(extract(year FROM DATE '1899-12-30' + "
+                                     "CAST(floor(VonDatum) AS integer)) * 100 + extract(month "
+                                     "FROM DATE '1899-12-30' + CAST(floor(VonDatum) AS "
+                                     "integer)) AS integer)")
+                    : QStringLiteral("CAST(strftime('%Y%m', VonDatum + 2415018.5) AS INTEGER)");
+}
+
 QString olderDuplicatesDeletion(const AddedUniqueIndex& added) {
     return QStringLiteral("DELETE FROM %1 WHERE %2 IS NOT NULL AND EXISTS (SELECT 1 FROM %1 newer "
                           "WHERE newer.%2 = %1.%2 AND newer.ID > %1.ID)")
@@ -279,6 +289,10 @@ void upgradeSchema(Connection& connection) {
         billingAndStopwatch(connection, context);
     if (current < 5)
         uniqueGuards(connection, context);
+    if (current < 6)
+        connection.execute(schemaStatementOf(QStringLiteral("ZeitenMonat"))
+                               .replace(QStringLiteral("CREATE INDEX "),
+                                        QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
     connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     write.commit();
 }

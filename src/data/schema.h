@@ -13,7 +13,13 @@ class Connection;
 //   4  hourly rates, rounding, billable and billed time entries, billings (Abrechnungen),
 //      recurring tasks, the running stopwatch (Stoppuhr)
 //   5  unique indexes: one stopwatch per user, each invoice number once (AddedIndexesOfVersion5)
-inline constexpr int SchemaVersion = 5;
+//   6  the index ZeitenMonat on the month of each time entry's date, for the effort by month
+inline constexpr int SchemaVersion = 6;
+
+// The month of a time entry's date (VonDatum) as the number yyyymm, in the very text the index
+// ZeitenMonat holds it on the file (onServer false) or on the server: the engines find the
+// index for an expression only when it is written alike.
+QString entryMonthSql(bool onServer);
 
 // A column that a later version added to a table of an earlier one, with its type as the
 // schema declares it.

@@ -211,3 +211,7 @@ CREATE INDEX AufgabenSerie ON Aufgaben (ASerie);
 -- invoice number given once.
 CREATE UNIQUE INDEX StoppuhrBenutzer ON Stoppuhr (Benutzer);
 CREATE UNIQUE INDEX AbrechnungenNummer ON Abrechnungen (RechnungNr);
+-- The effort of a period by month: the entries in the order of their month (yyyymm) and project,
+-- with the date and effort beside, so that the sums are read from the index alone and need no
+-- sorting. A statement finds it only through the same expression (entryMonthSql).
+CREATE INDEX ZeitenMonat ON PRZeiten (CAST(strftime('%Y%m', VonDatum + 2415018.5) AS INTEGER), PRID, VonDatum, Aufwand);

@@ -1,6 +1,8 @@
 #include "analysis/effortanalysis.h"
 #include "analysisfixture.h"
+#include "data/datetimevalue.h"
 #include "data/tdm.h"
+#include "data/transaction.h"
 #include "demodata.h"
 #include "testsupport.h"
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void sumsPerSpanAndGroup_data();
     void sumsPerSpanAndGroup();
     void periodWithoutEntriesIsEmpty();
+    void sumsAreReadFromTheMonthIndex_data();
+    void sumsAreReadFromTheMonthIndex();
     void demoDatabaseShowsLastQuarterPerClient_data();
     void demoDatabaseShowsLastQuarterPerClient();
 };
@@ -157,6 +161,54 @@ void TestEffortAnalysis::periodWithoutEntriesIsEmpty() {
     QCOMPARE(figures.spans.size(), 5);
     QCOMPARE(figures.spanTotals, QVector<double>(5, 0.0));
     QCOMPARE(figures.total, 0.0);
+}
+
+void TestEffortAnalysis::sumsAreReadFromTheMonthIndex_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("grouping");
+    // The step of SQLite's plan that reads the entries; the server's names the index.
+    QTest::addColumn<QString>("fileStep");
+
+    QTest::newRow("projects by month") << int(EffortInterval::Month) << int(EffortGrouping::Project)
+                                       << "SEARCH PRZeiten USING COVERING INDEX ZeitenMonat";
+    QTest::newRow("clients by month") << int(EffortInterval::Month) << int(EffortGrouping::Client)
+                                      << "SEARCH PRZeiten USING COVERING INDEX ZeitenMonat";
+    QTest::newRow("projects by week") << int(EffortInterval::Week) << int(EffortGrouping::Project)
+                                      << "SEARCH PRZeiten USING COVERING INDEX ZeitenMonat";
+    QTest::newRow("persons by month") << int(EffortInterval::Month) << int(EffortGrouping::Person)
+                                      << "SEARCH PRZeiten USING INDEX ZeitenMonat";
+}
+
+// The engines find the index on the entries' month only through the very expression it holds:
+// the sums read the period's part of it, by month and project even without sorting. On the
+// server the table is too small for the planner to prefer an index by itself, so scanning the
+// table is made dear first.
+void TestEffortAnalysis::sumsAreReadFromTheMonthIndex() {
+    QFETCH(int, interval);
+    QFETCH(int, grouping);
+    QFETCH(QString, fileStep);
+    AnalysisDb db;
+    AnalysisFixture::write(db.connection);
+    const bool server = db.connection.onServer();
+    if (server)
+        db.connection.execute("SET enable_seqscan = off");
+    Statement plan(
+        db.connection,
+        (server ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") +
+            EffortAnalysis::statement(EffortInterval(interval), EffortGrouping(grouping), server),
+        "test");
+    plan.bind(1, FieldType::DateTime, DateTimeValue::fromDate(AnalysisFixture::From));
+    plan.bind(2, FieldType::DateTime, DateTimeValue::fromDate(AnalysisFixture::To.addDays(1)));
+    plan.bind(3, qint64(202611));
+    plan.bind(4, qint64(202701));
+    QStringList steps;
+    while (plan.step())
+        steps << plan.text(server ? 0 : 3).trimmed();
+    const QString step = server ? QString("zeitenmonat") : fileStep;
+    QVERIFY2(steps.join('\n').contains(step), qPrintable(steps.join('\n')));
+    if (!server && EffortInterval(interval) == EffortInterval::Month &&
+        EffortGrouping(grouping) == EffortGrouping::Project)
+        QVERIFY2(!steps.join('\n').contains("TEMP B-TREE"), qPrintable(steps.join('\n')));
 }
 
 void TestEffortAnalysis::demoDatabaseShowsLastQuarterPerClient_data() {

@@ -172,11 +172,11 @@ void ServerDialogTest::testTellsWhatTheDatabaseHolds_data() {
                               "Orbenta werden mit OK angelegt.";
     QTest::newRow("program's tables") << "tables"
                                       << "Die Verbindung steht. Die Datenbank enthält die "
-                                         "Tabellen von Orbenta (Schemaversion 4), aber noch "
+                                         "Tabellen von Orbenta (Schemaversion 5), aber noch "
                                          "keine Daten.";
     QTest::newRow("program's data") << "with data"
                                     << "Die Verbindung steht. Die Datenbank enthält die Tabellen "
-                                       "von Orbenta (Schemaversion 4).";
+                                       "von Orbenta (Schemaversion 5).";
     QTest::newRow("other tables") << "foreign"
                                   << "Die Verbindung steht. Die Datenbank enthält Tabellen, die "
                                      "nicht zu Orbenta gehören.";
@@ -379,7 +379,7 @@ void ServerDialogTest::passwordIsAskedAndNeverStored_data() {
     QTest::addColumn<QString>("said"); // the end of the result
 
     QTest::newRow("right") << std::optional<QString>("Geheim 1")
-                           << "(Schemaversion 4), aber noch keine Daten.";
+                           << "(Schemaversion 5), aber noch keine Daten.";
     QTest::newRow("wrong")
         << std::optional<QString>("falsch")
         << "ist nicht erreichbar: Das Kennwort oder der Benutzername ist falsch.";

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void billingColumnsAreAddedToOlderDatabase();
     void uniqueIndexesAreAddedToOlderDatabase_data();
     void uniqueIndexesAreAddedToOlderDatabase();
+    void monthIndexIsAddedToOlderDatabase();
 };
 
 // A database the program made is read and queried by SQLite alone; the program still sorts
@@ -140,7 +141,7 @@ void TestSchema::firstDatabaseIsUpgraded() {
     QCOMPARE(plain.column("select name from sqlite_master where type='index' order by name"),
              QStringList({"AbrechnungenNummer", "AufgabenFaellig", "AufgabenProjekt",
                           "AufgabenSerie", "AufgabenWiedervorlage", "StoppuhrBenutzer",
-                          "ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
+                          "ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenMonat", "ZeitenProjekt"}));
     QCOMPARE(plain.value("select count(*) from Typen where Bezeichnung='apfel'"), QString("1"));
 
     // The same columns with the same types as a new database has.
@@ -470,6 +471,49 @@ void TestSchema::uniqueIndexesAreAddedToOlderDatabase() {
             PlainSqlite other(fresh.env.databaseFile());
             QCOMPARE(plain.value(indexes), other.value(indexes));
         }
+    }
+}
+
+// A database of the version before the index on the entries' month gets it, and a search by
+// month through entryMonthSql finds it there.
+void TestSchema::monthIndexIsAddedToOlderDatabase() {
+    TestEnvironment env;
+    env.createDatabase();
+    const bool server = OrbentaTest::onServer();
+    if (server) {
+        Connection old;
+        old.setConnectionString(env.connectionString());
+        old.open();
+        old.execute("DROP INDEX ZeitenMonat");
+        old.execute("update orbenta_schema set version = 4");
+    } else {
+        PlainSqlite old(env.databaseFile());
+        old.exec("DROP INDEX ZeitenMonat; PRAGMA user_version=5;");
+    }
+
+    Connection connection;
+    connection.setConnectionString(env.connectionString());
+    connection.open();
+    if (server)
+        connection.execute("SET enable_seqscan = off");
+    Statement plan(connection,
+                   QString("%1 select PRID from PRZeiten where %2 between 202601 and 202612")
+                       .arg(server ? "EXPLAIN" : "EXPLAIN QUERY PLAN", entryMonthSql(server)),
+                   "test");
+    QStringList steps;
+    while (plan.step())
+        steps << plan.text(server ? 0 : 3);
+    QVERIFY2(steps.join('\n').contains(server ? "zeitenmonat" : "ZeitenMonat"),
+             qPrintable(steps.join('\n')));
+    connection.close();
+
+    if (!server) {
+        PlainSqlite plain(env.databaseFile());
+        QCOMPARE(plain.value("PRAGMA user_version"), QString::number(SchemaVersion));
+        const QString index = "select sql from sqlite_master where name='ZeitenMonat'";
+        DataFixture fresh;
+        PlainSqlite other(fresh.env.databaseFile());
+        QCOMPARE(plain.value(index), other.value(index));
     }
 }
 

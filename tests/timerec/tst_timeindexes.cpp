@@ -18,7 +18,7 @@ void TimeIndexesTest::oldDatabaseGetsThem() {
     TestEnvironment env;
     QString sql = schemaSql();
     sql.remove(
-        QRegularExpression(QStringLiteral(R"(CREATE INDEX Zeiten\w+ ON PRZeiten \(\w+\);)")));
+        QRegularExpression(QStringLiteral(R"(CREATE INDEX Zeiten\w+ ON PRZeiten \([^;]*\);)")));
     const QByteArray file = QFile::encodeName(env.databaseFile());
     const auto indexes = [&] {
         sqlite3* db = nullptr;
@@ -48,7 +48,8 @@ void TimeIndexesTest::oldDatabaseGetsThem() {
     connection.setConnectionString(Tdm::connectionStringFor(env.databaseFolder()));
     connection.open();
     connection.close();
-    QCOMPARE(indexes(), (QStringList{"ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenProjekt"}));
+    QCOMPARE(indexes(),
+             (QStringList{"ZeitenAbrechnung", "ZeitenAufgabe", "ZeitenMonat", "ZeitenProjekt"}));
 }
 
 ORBENTA_TEST_MAIN(TimeIndexesTest)
