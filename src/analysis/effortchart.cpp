@@ -4,11 +4,44 @@
 #include <QBarSet>
 #include <QChart>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The spans' names under the bars: across while each fits beside the next, upright when not;
+// when even upright ones would touch, none (the table beside the chart names every span).
+void fitSpanLabels(const QChart& chart, QBarCategoryAxis& axis) {
+    const QStringList labels = axis.categories();
+    if (labels.isEmpty())
+        return;
+    const qreal perBar = chart.plotArea().width() / labels.size();
+    if (perBar <= 0)
+        return;
+    const QFontMetricsF metrics(axis.labelsFont());
+    qreal widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal gap = metrics.averageCharWidth();
+    // Upright names free some width at the ends of the axis; turning them back across needs a
+    // margin, or the two layouts would take turns.
+    const bool across = widest + gap * (axis.labelsAngle() != 0 ? 3 : 1) <= perBar;
+    const bool upright = !across && metrics.height() + gap <= perBar;
+    const int angle = across ? 0 : -90;
+    if (axis.labelsAngle() != angle)
+        axis.setLabelsAngle(angle);
+    if (axis.labelsVisible() != (across || upright)) {
+        axis.setLabelsVisible(across || upright);
+        // A line between each two of a hundred bars would grey the chart.
+        axis.setGridLineVisible(across || upright);
+    }
+}
+
+} // namespace
 
 namespace EffortChart {
 
@@ -54,14 +87,16 @@ void fill(QChart& chart, const EffortFigures& figures) {
     chart.addSeries(series);
 
     auto* spans = new QBarCategoryAxis;
-    QStringList labels;
     for (const EffortSpan& span : figures.spans)
-        labels << span.label;
-    spans->append(labels);
-    // Qt cuts a label as soon as its neighbour's box might touch it; ours are short and fit.
+        spans->append(span.label);
+    // Qt cuts a name as soon as its neighbour's box might touch it; ours are fitted instead.
     spans->setTruncateLabels(false);
     chart.addAxis(spans, Qt::AlignBottom);
     series->attachAxis(spans);
+    // Fitted to the plot area so far at once, and again whenever the chart is laid out anew.
+    QObject::connect(&chart, &QChart::plotAreaChanged, spans,
+                     [&chart, spans] { fitSpanLabels(chart, *spans); });
+    fitSpanLabels(chart, *spans);
 
     // The scale from the lowest stack (below 0 only for negative efforts) to the highest.
     double low = 0;

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void tableExportsAsCsv();
     void tableExportsAsWorkbook();
     void chartSavesAsPngAndPdf();
+    void spanNamesStayReadable_data();
+    void spanNamesStayReadable();
 };
 
 namespace {
@@ -344,6 +348,55 @@ void TestEffortAnalysisDialog::chartSavesAsPngAndPdf() {
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.height() > 100);
     QCOMPARE(pdfPages(pdf), 1);
+}
+
+void TestEffortAnalysisDialog::spanNamesStayReadable_data() {
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("spans");
+    QTest::addColumn<bool>("named"); // every span named, or none
+
+    QTest::newRow("a quarter by month") << "Monat"
+                                        << "01.10.2026" << 3 << true;
+    QTest::newRow("a quarter by week") << "Woche"
+                                       << "01.10.2026" << 11 << true;
+    QTest::newRow("three years by week") << "Woche"
+                                         << "01.01.2024" << 154 << false;
+    QTest::newRow("twelve years by month") << "Monat"
+                                           << "01.01.2015" << 144 << false;
+}
+
+// The names under the bars never run into each other, however many spans there are: across
+// while they fit, else upright, and none where even upright ones would touch.
+void TestEffortAnalysisDialog::spanNamesStayReadable() {
+    QFETCH(QString, interval);
+    QFETCH(QString, from);
+    QFETCH(int, spans);
+    QFETCH(bool, named);
+    Analysis a;
+    a.choose("CB_Zeitraum", interval);
+    a.type("DatumVon", from);
+    QCOMPARE(a.table()->columnCount(), spans + 2);
+    QStringList names;
+    for (int c = 1; c <= spans; ++c)
+        names << a.table()->headerData(c, Qt::Horizontal).toString();
+
+    // The names the chart shows, left to right, with where they are.
+    const auto shown = [&] {
+        QMap<qreal, std::pair<QString, QRectF>> found;
+        for (QGraphicsItem* item : a.dialog->chart()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text && text->isVisible() && names.contains(text->toPlainText()))
+                found.insert(text->sceneBoundingRect().left(),
+                             {text->toPlainText(), text->sceneBoundingRect()});
+        }
+        return found.values();
+    };
+    QTRY_COMPARE(shown().size(), named ? spans : 0);
+    const auto visible = shown();
+    for (int i = 1; i < visible.size(); ++i)
+        QVERIFY2(!visible.at(i).second.intersects(visible.at(i - 1).second),
+                 qPrintable(visible.at(i - 1).first + " / " + visible.at(i).first));
 }
 
 ORBENTA_TEST_MAIN(TestEffortAnalysisDialog)
