@@ -13,10 +13,11 @@
 
 namespace {
 
-// The spans' names under the bars: across while each fits beside the next, upright when not;
-// when even upright ones would touch, none (the table beside the chart names every span).
-void fitSpanLabels(const QChart& chart, QBarCategoryAxis& axis) {
-    const QStringList labels = axis.categories();
+// The spans' names under the bars: across while each fits beside the next, upright when not,
+// and only every n-th when even upright ones would touch (the table beside the chart names
+// every span). A bar axis keeps each name once, so the names left out become distinct
+// empty-looking texts (zero-width spaces). Below two pixels a bar Qt names none.
+void fitSpanLabels(const QChart& chart, QBarCategoryAxis& axis, const QStringList& labels) {
     if (labels.isEmpty())
         return;
     const qreal perBar = chart.plotArea().width() / labels.size();
@@ -30,15 +31,19 @@ void fitSpanLabels(const QChart& chart, QBarCategoryAxis& axis) {
     // Upright names free some width at the ends of the axis; turning them back across needs a
     // margin, or the two layouts would take turns.
     const bool across = widest + gap * (axis.labelsAngle() != 0 ? 3 : 1) <= perBar;
-    const bool upright = !across && metrics.height() + gap <= perBar;
+    const int step = across ? 1 : int(std::ceil((metrics.height() + gap) / perBar));
+    QStringList shown;
+    shown.reserve(labels.size());
+    for (int i = 0; i < labels.size(); ++i)
+        shown << (i % step == 0 ? labels.at(i) : QString(i + 1, QChar(0x200b)));
     const int angle = across ? 0 : -90;
     if (axis.labelsAngle() != angle)
         axis.setLabelsAngle(angle);
-    if (axis.labelsVisible() != (across || upright)) {
-        axis.setLabelsVisible(across || upright);
-        // A line between each two of a hundred bars would grey the chart.
-        axis.setGridLineVisible(across || upright);
-    }
+    // A line between each two of a hundred bars would grey the chart.
+    if (axis.isGridLineVisible() != (step == 1))
+        axis.setGridLineVisible(step == 1);
+    if (axis.categories() != shown)
+        axis.setCategories(shown);
 }
 
 } // namespace
@@ -86,17 +91,19 @@ void fill(QChart& chart, const EffortFigures& figures) {
     }
     chart.addSeries(series);
 
-    auto* spans = new QBarCategoryAxis;
+    QStringList labels;
     for (const EffortSpan& span : figures.spans)
-        spans->append(span.label);
+        labels << span.label;
+    auto* spans = new QBarCategoryAxis;
+    spans->append(labels);
     // Qt cuts a name as soon as its neighbour's box might touch it; ours are fitted instead.
     spans->setTruncateLabels(false);
     chart.addAxis(spans, Qt::AlignBottom);
     series->attachAxis(spans);
     // Fitted to the plot area so far at once, and again whenever the chart is laid out anew.
     QObject::connect(&chart, &QChart::plotAreaChanged, spans,
-                     [&chart, spans] { fitSpanLabels(chart, *spans); });
-    fitSpanLabels(chart, *spans);
+                     [&chart, spans, labels] { fitSpanLabels(chart, *spans, labels); });
+    fitSpanLabels(chart, *spans, labels);
 
     // The scale from the lowest stack (below 0 only for negative efforts) to the highest.
     double low = 0;

@@ -354,7 +354,7 @@ void TestEffortAnalysisDialog::spanNamesStayReadable_data() {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("spans");
-    QTest::addColumn<bool>("named"); // every span named, or none
+    QTest::addColumn<bool>("all"); // every span named, or every n-th
 
     QTest::newRow("a quarter by month") << "Monat"
                                         << "01.10.2026" << 3 << true;
@@ -367,12 +367,12 @@ void TestEffortAnalysisDialog::spanNamesStayReadable_data() {
 }
 
 // The names under the bars never run into each other, however many spans there are: across
-// while they fit, else upright, and none where even upright ones would touch.
+// while they fit, else upright, and with many spans every n-th, each in full.
 void TestEffortAnalysisDialog::spanNamesStayReadable() {
     QFETCH(QString, interval);
     QFETCH(QString, from);
     QFETCH(int, spans);
-    QFETCH(bool, named);
+    QFETCH(bool, all);
     Analysis a;
     a.choose("CB_Zeitraum", interval);
     a.type("DatumVon", from);
@@ -392,8 +392,12 @@ void TestEffortAnalysisDialog::spanNamesStayReadable() {
         }
         return found.values();
     };
-    QTRY_COMPARE(shown().size(), named ? spans : 0);
+    QTRY_VERIFY(shown().size() >= 2);
     const auto visible = shown();
+    if (all)
+        QCOMPARE(visible.size(), spans);
+    else
+        QVERIFY2(visible.size() < spans, qPrintable(QString::number(visible.size())));
     for (int i = 1; i < visible.size(); ++i)
         QVERIFY2(!visible.at(i).second.intersects(visible.at(i - 1).second),
                  qPrintable(visible.at(i - 1).first + " / " + visible.at(i).first));
