@@ -482,6 +482,16 @@ bool DatabaseTransfer::run() {
         if (source.onServer())
             source.engine()->run(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
                                  readContext);
+        // A database that already held an invoice number twice went on without the index that
+        // gives each number once; its copy goes without it as well, or it could not be written.
+        for (const AddedUniqueIndex& unique : AddedUniqueIndexesOfVersion5) {
+            if (unique.keepNewestOnly)
+                continue;
+            Statement duplicates(source, duplicatesQuery(unique), readContext);
+            if (duplicates.step())
+                target.execute(
+                    QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(unique.index)));
+        }
         std::vector<TablePlan> plans;
         for (const QString& name : programTables()) {
             const TableInfo* in = source.table(name);

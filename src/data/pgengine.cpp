@@ -86,6 +86,23 @@ QString spelled(const QString& lower, const QByteArray& statement = {}) {
     return lower;
 }
 
+// The column an error names: its own field, or for a unique index the one key column its
+// detail names ("Key (rechnungnr)=(R-7) already exists.", alike in the server's other
+// languages) as Table.Column.
+QString columnOfError(const PGresult* result) {
+    const QString column = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME));
+    if (!column.isEmpty())
+        return column;
+    static const QRegularExpression key(QStringLiteral(R"(\((\w+)\)=\()"));
+    const QRegularExpressionMatch match =
+        key.match(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)));
+    if (!match.hasMatch())
+        return {};
+    const QString table = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME));
+    const QString name = spelled(match.captured(1));
+    return table.isEmpty() ? name : spelled(table) + QLatin1Char('.') + name;
+}
+
 // libpq's and the server's texts are English; the user reads them in German.
 QString germanServerText(const char* state, const QString& message, const QString& column,
                          const QByteArray& statement = {}) {
@@ -133,7 +150,9 @@ QString germanServerText(const char* state, const QString& message, const QStrin
         return QStringLiteral("Das Feld »%1« darf nicht leer sein.")
             .arg(spelled(column, statement));
     if (code == QLatin1String("23505"))
-        return QStringLiteral("Den Wert von »%1« gibt es schon.").arg(spelled(column, statement));
+        return column.isEmpty() ? QStringLiteral("Diesen Wert gibt es schon.")
+                                : QStringLiteral("Den Wert von »%1« gibt es schon.")
+                                      .arg(spelled(column, statement));
     if (code == QLatin1String("22001"))
         return QStringLiteral("Der Text ist zu lang für das Feld.");
     if (code == QLatin1String("22003"))
@@ -629,9 +648,9 @@ void PgEngine::check(pg_result* result, const QString& context, const QByteArray
         // A deadlock the server resolved, or a serialization failure.
         conflict = state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0);
         duplicate = state && qstrcmp(state, "23505") == 0;
-        text = germanServerText(
-            state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
-            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)), statement);
+        text =
+            germanServerText(state, firstLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+                             columnOfError(result), statement);
         PQclear(result);
     }
     m_lastError = DataError(text);

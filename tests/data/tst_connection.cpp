@@ -429,6 +429,9 @@ void TestConnection::engineErrorsInGerman_data() {
     QTest::newRow("missing table") << "delete from Nirgends where ID=1" << true
                                    << "Fehler in der Anweisung: Die Tabelle »Nirgends« gibt es "
                                       "nicht.";
+    QTest::newRow("a value given once")
+        << "insert into Stoppuhr (Benutzer) values ('anna'), ('anna')" << true
+        << "Fehler in der Anweisung: Den Wert von »Stoppuhr.Benutzer« gibt es schon.";
 }
 
 void TestConnection::engineErrorsInGerman() {

@@ -102,6 +102,8 @@ private slots:
     void refusesATargetWithData();
     void listsValuesTheTargetCannotTake_data();
     void listsValuesTheTargetCannotTake();
+    void copiesAnInvoiceNumberHeldTwice_data();
+    void copiesAnInvoiceNumberHeldTwice();
     void refusesBadArguments_data();
     void refusesBadArguments();
 
@@ -244,6 +246,33 @@ void TestDbcopy::listsValuesTheTargetCannotTake() {
         QVERIFY(!Opened(target).connection.table("Projects"));
     else
         QVERIFY(!QFileInfo::exists(target + "/ORBTData.mdb"));
+}
+
+void TestDbcopy::copiesAnInvoiceNumberHeldTwice_data() {
+    QTest::addColumn<bool>("toServer");
+    QTest::newRow("server") << true;
+    QTest::newRow("file") << false;
+}
+
+// An older file that held an invoice number twice kept both, without the index that gives each
+// number once; its copy keeps them too, and the numbers of other files keep their index.
+void TestDbcopy::copiesAnInvoiceNumberHeldTwice() {
+    QFETCH(bool, toServer);
+    const QString source = newFolder();
+    QCOMPARE(runTool("orbenta-createdb", {source}).exitCode, 0);
+    {
+        RawFile raw(source);
+        QVERIFY(raw.run("DROP INDEX AbrechnungenNummer; insert into Abrechnungen (PRID, "
+                        "RechnungNr) values (1, 'R-7'), (2, 'R-7'), (3, 'R-8')"));
+    }
+    const QString target = toServer ? TestServer::newDatabase() : newFolder();
+    const Outcome outcome = dbcopy(source, target);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errorOutput + outcome.output));
+
+    Opened copy(target);
+    QCOMPARE(copy.number("select count(*) from Abrechnungen where RechnungNr = 'R-7'"), 2);
+    copy.connection.execute("insert into Abrechnungen (PRID, RechnungNr) values (4, 'R-8')");
+    QCOMPARE(copy.number("select count(*) from Abrechnungen where RechnungNr = 'R-8'"), 2);
 }
 
 void TestDbcopy::refusesBadArguments_data() {
