@@ -6,6 +6,7 @@
 // the same run: the medians and their ratio. A measurement, not a test: the exit code does not
 // depend on the figures.
 #include "analysis/effortanalysis.h"
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "benchserver.h"
 #include "data/connection.h"
@@ -108,18 +109,15 @@ struct Floor {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bool server = false;
-    int repeat = 7;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--engine") && i + 1 < args.size())
-            server = args[++i] == QLatin1String("postgres");
-        else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
-            repeat = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            folder = QDir(args[++i]).absolutePath() + QLatin1Char('/');
-    }
+    const std::optional<BenchOptions> options = benchOptions(
+        app.arguments().mid(1), 7, EngineOption | FolderOption,
+        QStringLiteral("orbenta-analysisbench [--engine file|postgres] [--db <folder>] "
+                       "[--repeat <n>]"));
+    if (!options)
+        return 2;
+    const bool server = options->server;
+    const int repeat = options->repeat;
+    QString folder = options->folder;
     try {
         QTemporaryDir work;
         if (folder.isEmpty()) {

@@ -5,6 +5,7 @@
 // alone (the database file) or libpq alone (a server of its own), in the same run; medians and
 // the ratio of the medians. Then marking the month billed and taking it back, once each. A
 // measurement, not a test: the exit code does not depend on the figures.
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "benchserver.h"
 #include "billing/billingservice.h"
@@ -161,15 +162,13 @@ void compare(const QString& name, int repeat, const std::function<void()>& progr
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bool server = false;
-    int repeat = 11;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--engine") && i + 1 < args.size())
-            server = args[++i] == QLatin1String("postgres");
-        else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
-            repeat = std::max(1, args[++i].toInt());
-    }
+    const std::optional<BenchOptions> options = benchOptions(
+        app.arguments().mid(1), 11, EngineOption,
+        QStringLiteral("orbenta-billingbench [--engine file|postgres] [--repeat <n>]"));
+    if (!options)
+        return 2;
+    const bool server = options->server;
+    const int repeat = options->repeat;
     try {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("ORBTData.mdb"));

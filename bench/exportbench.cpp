@@ -6,6 +6,7 @@
 // memory of each export. Every export runs in a process of its own (this program, called with
 // --run), so that its peak memory is its own. Prints the medians over the repetitions and the
 // ratios. It is a measurement, not a test.
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "data/connection.h"
 #include "data/tdm.h"
@@ -128,19 +129,13 @@ int main(int argc, char* argv[]) {
     if (args.size() == 4 && args.at(0) == QLatin1String("--run"))
         return runOne(args.at(1), args.at(2), args.at(3));
 
-    QString folder;
-    int repeat = 3;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size()) {
-            folder = QDir(args.at(++i)).absolutePath() + QLatin1Char('/');
-        } else if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size()) {
-            repeat = std::max(1, args.at(++i).toInt());
-        } else {
-            say(QStringLiteral("usage: orbenta-exportbench [--db <folder>] [--repeat <n>]"),
-                stderr);
-            return 2;
-        }
-    }
+    const std::optional<BenchOptions> options =
+        benchOptions(args, 3, FolderOption,
+                     QStringLiteral("orbenta-exportbench [--db <folder>] [--repeat <n>]"));
+    if (!options)
+        return 2;
+    QString folder = options->folder;
+    const int repeat = options->repeat;
     QTemporaryDir work;
     try {
         if (folder.isEmpty()) {

@@ -4,6 +4,7 @@
 // unless --db names a database) laid out with the report project beside the program and
 // written as a PDF file. Reports the median time of each step over the repetitions and the
 // pages per second. It is a measurement, not a test.
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "data/tdm.h"
 #include "generator.h"
@@ -28,20 +29,13 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QString folder;
-    int repeat = 5;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size()) {
-            folder = QDir(args.at(++i)).absolutePath() + QLatin1Char('/');
-        } else if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size()) {
-            repeat = std::max(1, args.at(++i).toInt());
-        } else {
-            say(QStringLiteral("usage: orbenta-reportbench [--db <folder>] [--repeat <n>]"),
-                stderr);
-            return 2;
-        }
-    }
+    const std::optional<BenchOptions> options =
+        benchOptions(app.arguments().mid(1), 5, FolderOption,
+                     QStringLiteral("orbenta-reportbench [--db <folder>] [--repeat <n>]"));
+    if (!options)
+        return 2;
+    QString folder = options->folder;
+    const int repeat = options->repeat;
 
     try {
         QTemporaryDir temporary;

@@ -5,6 +5,7 @@
 // "Leistungsnachweis" laid out, and its first page painted, as the preview shows it. Against
 // the floor: SQLite alone reading the same rows with the same statement. Both run in turn;
 // prints the medians and their ratio. It is a measurement, not a test.
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "billing/billingservice.h"
 #include "billing/statementreport.h"
@@ -140,16 +141,12 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int repeat = 5;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size()) {
-            repeat = std::max(1, args.at(++i).toInt());
-        } else {
-            say(QStringLiteral("usage: orbenta-statementbench [--repeat <n>]"), stderr);
-            return 2;
-        }
-    }
+    const std::optional<BenchOptions> options =
+        benchOptions(app.arguments().mid(1), 5, RepeatOnly,
+                     QStringLiteral("orbenta-statementbench [--repeat <n>]"));
+    if (!options)
+        return 2;
+    const int repeat = options->repeat;
 
     try {
         QTemporaryDir temporary;

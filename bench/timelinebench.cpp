@@ -4,6 +4,7 @@
 // pixels at the zoom "Woche" painted into an image, as the screen shows it. Against the floor:
 // the task grid of the same rows painted the same way in the same run. Both run in turn;
 // prints the medians and their ratio. It is a measurement, not a test.
+#include "benchoptions.h"
 #include "benchoutput.h"
 #include "data/dataset.h"
 #include "data/tdm.h"
@@ -108,16 +109,12 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int repeat = 21;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size()) {
-            repeat = std::max(1, args.at(++i).toInt());
-        } else {
-            say(QStringLiteral("usage: orbenta-timelinebench [--repeat <n>]"), stderr);
-            return 2;
-        }
-    }
+    const std::optional<BenchOptions> options =
+        benchOptions(app.arguments().mid(1), 21, RepeatOnly,
+                     QStringLiteral("orbenta-timelinebench [--repeat <n>]"));
+    if (!options)
+        return 2;
+    const int repeat = options->repeat;
 
     try {
         QTemporaryDir temporary;
