@@ -178,11 +178,12 @@ void uniqueGuards(Connection& connection, const QString& context) {
 
 QString entryMonthSql(bool onServer) {
     // The file's day count plus the Julian day of its day zero is the Julian day SQLite reads.
-    // On the server, extract() of a date is immutable, which an index needs; to_char() is not.
-    return onServer ? QStringLiteral("CAST(extract(year FROM DATE '1899-12-30' + "
-                                     "CAST(floor(VonDatum) AS integer)) * 100 + extract(month "
-                                     "FROM DATE '1899-12-30' + CAST(floor(VonDatum) AS "
-                                     "integer)) AS integer)")
+    // On the server, date_part() of a date may stand in an index (to_char() may not) and is
+    // quicker than extract(), which counts in numeric.
+    return onServer ? QStringLiteral("CAST(date_part('year', DATE '1899-12-30' + "
+                                     "CAST(floor(VonDatum) AS integer)) * 100 + date_part('month', "
+                                     "DATE '1899-12-30' + CAST(floor(VonDatum) AS integer)) AS "
+                                     "integer)")
                     : QStringLiteral("CAST(strftime('%Y%m', VonDatum + 2415018.5) AS INTEGER)");
 }
 
