@@ -177,6 +177,9 @@ QVariant EffortTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole && index.column() > 0)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    // A long group name is cut in its column; its tooltip shows it whole.
+    if (role == Qt::ToolTipRole && index.column() == 0 && !sumRow)
+        return m_figures.groups.at(index.row()).label;
     if (role != Qt::DisplayRole)
         return {};
     if (index.column() == 0)

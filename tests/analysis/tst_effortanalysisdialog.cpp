@@ -163,6 +163,9 @@ void TestEffortAnalysisDialog::opensOnLastQuarterByClient() {
                                          "Kunde Nord | 0:00 | 13:30 | 0:00 | 13:30",
                                          "Süd GmbH | 0:00 | 0:00 | 3:30 | 3:30",
                                          "Summe | 0:00 | 13:30 | 3:30 | 17:00"}));
+    // A name cut in its column shows whole as its tooltip.
+    QCOMPARE(a.table()->index(0, 0).data(Qt::ToolTipRole).toString(), "Kunde Nord");
+    QVERIFY(a.table()->index(2, 0).data(Qt::ToolTipRole).isNull());
     QVERIFY(a.dialog->chart()->title().isEmpty());
 }
 
