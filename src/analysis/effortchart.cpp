@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLegend>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -67,6 +68,8 @@ void fill(QChart& chart, const EffortFigures& figures) {
     chart.legend()->setVisible(!figures.isEmpty());
     // Beside the bars, one group a line: below them the names are cut away to fit one row.
     chart.legend()->setAlignment(Qt::AlignRight);
+    // A long name cut in the legend shows whole as its tooltip.
+    chart.legend()->setShowToolTips(true);
     chart.setTitle(figures.isEmpty() ? emptyText() : QString());
     if (figures.isEmpty())
         return;
