@@ -108,6 +108,8 @@ EffortAnalysisDialog::EffortAnalysisDialog(const Connection& connection, QWidget
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+    // One line a group: a long name is cut at the column's end, not after its first words.
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setDefaultSectionSize(80);
 
