@@ -1,4 +1,5 @@
 #include "casesupport.h"
+#include "generator.h"
 
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -61,8 +62,7 @@ qint64 readAll(Dataset& data) {
 }
 
 void check(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw OrbentaError(QString::fromUtf8(sqlite3_errmsg(db)));
+    checkSqlite(db, rc);
 }
 
 Raw::Raw(sqlite3* db, const char* sql) : db(db) {

@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 #include "data/datetimevalue.h"
 #include "data/schema.h"
+#include "platform/orbentaerror.h"
 
 #include <QDate>
 #include <sqlite3.h>
@@ -464,4 +465,21 @@ void generateBenchDatabase(const QString& file, const BenchSize& size, quint64 s
 
     db.exec("COMMIT");
     db.exec(("PRAGMA journal_mode=" + journalMode).c_str());
+}
+
+GeneratedDatabase::GeneratedDatabase(const BenchSize& size) {
+    if (!temporary.isValid())
+        throw OrbentaError(QStringLiteral("no temporary folder"));
+    folder = temporary.path() + QLatin1Char('/');
+    file = folder + QStringLiteral("ORBTData.mdb");
+    generateBenchDatabase(file, size);
+}
+
+void checkSqlite(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw OrbentaError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+double storedDay(const QDate& date) {
+    return double(QDate(1899, 12, 30).daysTo(date));
 }

@@ -33,22 +33,13 @@ constexpr int Entries = 10000;
 const QDate From(2026, 11, 1);
 const QDate To(2026, 11, 30);
 
-void check(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw OrbentaError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-double day(const QDate& date) {
-    return double(QDate(1899, 12, 30).daysTo(date));
-}
-
 // A client who rounds up to 15 minutes at 80 € an hour, its project, a task with a rate of its
 // own, and 10,000 billable entries spread over November 2026, a third of them on the task.
 int addProject(const QString& file) {
     sqlite3* db = nullptr;
-    check(db, sqlite3_open(file.toUtf8().constData(), &db));
+    checkSqlite(db, sqlite3_open(file.toUtf8().constData(), &db));
     const auto exec = [db](const char* sql) {
-        check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+        checkSqlite(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
     };
     exec("begin");
     exec("insert into Optionen (ARefresh, Tabstop, FarbSchema, MwStSatz, Absender) values (0, 4, "
@@ -66,13 +57,14 @@ int addProject(const QString& file) {
              .constData());
     const int task = int(sqlite3_last_insert_rowid(db));
     sqlite3_stmt* insert = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "insert into PRZeiten (PRID, AID, ABezeichnung, Bezeichnung, "
-                                 "Bearbeiter, VonDatum, VonUhrzeit, BisDatum, BisUhrzeit, "
-                                 "Aufwand, Abrechenbar) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
-                                 -1, &insert, nullptr));
+    checkSqlite(db,
+                sqlite3_prepare_v2(db,
+                                   "insert into PRZeiten (PRID, AID, ABezeichnung, Bezeichnung, "
+                                   "Bearbeiter, VonDatum, VonUhrzeit, BisDatum, BisUhrzeit, "
+                                   "Aufwand, Abrechenbar) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                                   -1, &insert, nullptr));
     for (int i = 0; i < Entries; ++i) {
-        const double date = day(From.addDays(i % 30));
+        const double date = storedDay(From.addDays(i % 30));
         const int startMinute = 7 * 60 + (i / 30) % 600;
         const int minutes = 5 + (i * 37) % 235;
         const bool onTask = i % 3 == 0;
@@ -92,7 +84,7 @@ int addProject(const QString& file) {
         sqlite3_bind_double(insert, 8, date);
         sqlite3_bind_double(insert, 9, (startMinute + minutes) / 1440.0);
         sqlite3_bind_double(insert, 10, minutes / 1440.0);
-        check(db, sqlite3_step(insert));
+        checkSqlite(db, sqlite3_step(insert));
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
@@ -104,19 +96,20 @@ int addProject(const QString& file) {
 // The floor: the same rows read by SQLite alone, every value taken in its type.
 double sqliteAlone(const QString& file, int project) {
     sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr));
+    checkSqlite(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr));
     QElapsedTimer timer;
     timer.start();
     sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "select ID, AID, ABezeichnung, Bezeichnung, Bearbeiter, VonDatum, "
-                                 "VonUhrzeit, BisDatum, BisUhrzeit, Aufwand from PRZeiten where "
-                                 "PRID=? and VonDatum>=? and VonDatum<? and Abrechenbar<>0 and "
-                                 "AbrechnungID is null order by VonDatum, VonUhrzeit, ID",
-                                 -1, &st, nullptr));
+    checkSqlite(
+        db, sqlite3_prepare_v2(db,
+                               "select ID, AID, ABezeichnung, Bezeichnung, Bearbeiter, VonDatum, "
+                               "VonUhrzeit, BisDatum, BisUhrzeit, Aufwand from PRZeiten where "
+                               "PRID=? and VonDatum>=? and VonDatum<? and Abrechenbar<>0 and "
+                               "AbrechnungID is null order by VonDatum, VonUhrzeit, ID",
+                               -1, &st, nullptr));
     sqlite3_bind_int(st, 1, project);
-    sqlite3_bind_double(st, 2, day(From));
-    sqlite3_bind_double(st, 3, day(To.addDays(1)));
+    sqlite3_bind_double(st, 2, storedDay(From));
+    sqlite3_bind_double(st, 3, storedDay(To.addDays(1)));
     double sum = 0;
     qint64 bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -149,19 +142,15 @@ int main(int argc, char* argv[]) {
     const int repeat = options->repeat;
 
     try {
-        QTemporaryDir temporary;
-        if (!temporary.isValid())
-            throw OrbentaError(QStringLiteral("no temporary folder"));
-        const QString folder = temporary.path() + QLatin1Char('/');
-        const QString file = folder + QStringLiteral("ORBTData.mdb");
         BenchSize size;
         size.projects = 100;
         size.tasks = 1000;
         size.entries = 10000;
-        say(QStringLiteral("Generating a database with a project of %1 billable entries in %2 ...")
-                .arg(Entries)
-                .arg(folder));
-        generateBenchDatabase(file, size);
+        say(QStringLiteral("Generating a database with a project of %1 billable entries ...")
+                .arg(Entries));
+        const GeneratedDatabase generated(size);
+        const QString& folder = generated.folder;
+        const QString& file = generated.file;
         const int project = addProject(file);
 
         Tdm dm(QCoreApplication::applicationDirPath() + QLatin1Char('/'));

@@ -32,38 +32,30 @@ namespace {
 constexpr int Tasks = 1000;
 const QDate Start(2026, 1, 5);
 
-void check(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw OrbentaError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-double day(const QDate& date) {
-    return double(QDate(1899, 12, 30).daysTo(date));
-}
-
 // A project over the year 2026 with 1,000 tasks: most run some days to weeks, some have one
 // date, a tenth are done, many have a follow-up date.
 int addProject(const QString& file) {
     sqlite3* db = nullptr;
-    check(db, sqlite3_open(file.toUtf8().constData(), &db));
+    checkSqlite(db, sqlite3_open(file.toUtf8().constData(), &db));
     const auto exec = [db](const char* sql) {
-        check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+        checkSqlite(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
     };
     exec("begin");
     const QByteArray project =
         QStringLiteral("insert into Projects (Pojektnummer, Bezeichnung, Von, Bis, Archiv) values "
                        "('Z-1000', 'Zeitplan mit 1000 Aufgaben', %1, %2, 0)")
-            .arg(day(Start))
-            .arg(day(QDate(2026, 12, 31)))
+            .arg(storedDay(Start))
+            .arg(storedDay(QDate(2026, 12, 31)))
             .toUtf8();
     exec(project.constData());
     const int nr = int(sqlite3_last_insert_rowid(db));
     sqlite3_stmt* insert = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "insert into Aufgaben (AProjectnr, ABezeichnung, ADelegiert, "
-                                 "AVon, ABis, AWV, AErledigt, AErledigtP, AVermerk, APrioBez) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                 -1, &insert, nullptr));
+    checkSqlite(db,
+                sqlite3_prepare_v2(db,
+                                   "insert into Aufgaben (AProjectnr, ABezeichnung, ADelegiert, "
+                                   "AVon, ABis, AWV, AErledigt, AErledigtP, AVermerk, APrioBez) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                   -1, &insert, nullptr));
     for (int i = 0; i < Tasks; ++i) {
         const QDate from = Start.addDays((i * 7) % 330);
         const QDate to = from.addDays(1 + (i * 13) % 40);
@@ -71,23 +63,23 @@ int addProject(const QString& file) {
         const QByteArray title = QStringLiteral("Aufgabe %1 des Zeitplans").arg(i + 1).toUtf8();
         sqlite3_bind_text(insert, 2, title.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, i % 2 ? "Anna Schmidt" : "Bernd Meier", -1, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 4, day(from));
+        sqlite3_bind_double(insert, 4, storedDay(from));
         if (i % 9 == 0)
             sqlite3_bind_null(insert, 5);
         else
-            sqlite3_bind_double(insert, 5, day(to));
+            sqlite3_bind_double(insert, 5, storedDay(to));
         if (i % 3 == 0)
-            sqlite3_bind_double(insert, 6, day(to.addDays(3)));
+            sqlite3_bind_double(insert, 6, storedDay(to.addDays(3)));
         else
             sqlite3_bind_null(insert, 6);
         if (i % 10 == 0)
-            sqlite3_bind_double(insert, 7, day(to));
+            sqlite3_bind_double(insert, 7, storedDay(to));
         else
             sqlite3_bind_null(insert, 7);
         sqlite3_bind_int(insert, 8, (i * 17) % 101);
         sqlite3_bind_text(insert, 9, "Vermerk", -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 10, "normal", -1, SQLITE_STATIC);
-        check(db, sqlite3_step(insert));
+        checkSqlite(db, sqlite3_step(insert));
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
@@ -117,19 +109,14 @@ int main(int argc, char* argv[]) {
     const int repeat = options->repeat;
 
     try {
-        QTemporaryDir temporary;
-        if (!temporary.isValid())
-            throw OrbentaError(QStringLiteral("no temporary folder"));
-        const QString folder = temporary.path() + QLatin1Char('/');
-        const QString file = folder + QStringLiteral("ORBTData.mdb");
         BenchSize size;
         size.projects = 10;
         size.tasks = 10;
         size.entries = 10;
-        say(QStringLiteral("Generating a database with a project of %1 tasks in %2 ...")
-                .arg(Tasks)
-                .arg(folder));
-        generateBenchDatabase(file, size);
+        say(QStringLiteral("Generating a database with a project of %1 tasks ...").arg(Tasks));
+        const GeneratedDatabase generated(size);
+        const QString& folder = generated.folder;
+        const QString& file = generated.file;
         const int project = addProject(file);
         // Today inside the project's year, so the today line is drawn.
         Clock::setNow(QDateTime(QDate(2026, 6, 17), QTime(10, 0)));
