@@ -142,13 +142,10 @@ int main(int argc, char* argv[]) {
     const int repeat = options->repeat;
 
     try {
-        BenchSize size;
-        size.projects = 100;
-        size.tasks = 1000;
-        size.entries = 10000;
         say(QStringLiteral("Generating a database with a project of %1 billable entries ...")
                 .arg(Entries));
-        const GeneratedDatabase generated(size);
+        // projects, tasks, entries
+        const GeneratedDatabase generated(BenchSize{100, 1000, 10000});
         const QString& folder = generated.folder;
         const QString& file = generated.file;
         const int project = addProject(file);

@@ -109,12 +109,9 @@ int main(int argc, char* argv[]) {
     const int repeat = options->repeat;
 
     try {
-        BenchSize size;
-        size.projects = 10;
-        size.tasks = 10;
-        size.entries = 10;
         say(QStringLiteral("Generating a database with a project of %1 tasks ...").arg(Tasks));
-        const GeneratedDatabase generated(size);
+        // projects, tasks, entries
+        const GeneratedDatabase generated(BenchSize{10, 10, 10});
         const QString& folder = generated.folder;
         const QString& file = generated.file;
         const int project = addProject(file);

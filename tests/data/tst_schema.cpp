@@ -58,6 +58,28 @@ QString firstSchema() {
     return sql;
 }
 
+// Sets the new database of the environment back to an older version: the statements undo what
+// came later, the rows are what the older program wrote; the versions are the file's and the
+// server's.
+void setBack(TestEnvironment& env, const QStringList& statements, int fileVersion,
+             int serverVersion, const QString& rows = {}) {
+    if (OrbentaTest::onServer()) {
+        Connection old;
+        old.setConnectionString(env.connectionString());
+        old.open();
+        for (const QString& statement : statements)
+            old.execute(statement);
+        old.execute(QString("update orbenta_schema set version = %1").arg(serverVersion));
+        if (!rows.isEmpty())
+            old.execute(rows);
+    } else {
+        PlainSqlite old(env.databaseFile());
+        old.exec(statements.join(";\n") + QString(";\nPRAGMA user_version=%1;").arg(fileVersion));
+        if (!rows.isEmpty())
+            old.exec(rows);
+    }
+}
+
 } // namespace
 
 class TestSchema : public QObject {
@@ -329,18 +351,9 @@ void TestSchema::billingColumnsAreAddedToOlderDatabase() {
     const QString entries = "insert into Projects (Bezeichnung, Archiv) values ('Umbau', 0); "
                             "insert into PRZeiten (PRID, Bezeichnung, Aufwand) values "
                             "(1, 'Planung', 0.25), (1, 'Bau', 0.5)";
-    if (OrbentaTest::onServer()) {
-        Connection old;
-        old.setConnectionString(env.connectionString());
-        old.open();
-        for (const QString& statement : older)
-            old.execute(statement);
-        old.execute("update orbenta_schema set version = 2");
-        old.execute(entries);
-    } else {
+    setBack(env, older, 3, 2, entries);
+    if (!OrbentaTest::onServer()) {
         PlainSqlite old(env.databaseFile());
-        old.exec(older.join(";\n") + ";\nPRAGMA user_version=3;");
-        old.exec(entries);
         QCOMPARE(old.value("select count(*) from pragma_table_info('PRZeiten') where "
                            "name='Abrechenbar'"),
                  QString("0"));
@@ -417,19 +430,7 @@ void TestSchema::uniqueIndexesAreAddedToOlderDatabase() {
                 "('ben', 1, 46000), ('anna', 2, 46001); "
                 "insert into Abrechnungen (PRID, RechnungNr) values (1, 'R-1'), (1, 'R-2')%1")
             .arg(numberTwice ? ", (2, 'R-1')" : "");
-    if (OrbentaTest::onServer()) {
-        Connection old;
-        old.setConnectionString(env.connectionString());
-        old.open();
-        for (const QString& statement : older)
-            old.execute(statement);
-        old.execute("update orbenta_schema set version = 3");
-        old.execute(rows);
-    } else {
-        PlainSqlite old(env.databaseFile());
-        old.exec(older.join(";\n") + ";\nPRAGMA user_version=4;");
-        old.exec(rows);
-    }
+    setBack(env, older, 4, 3, rows);
 
     Connection connection;
     connection.setConnectionString(env.connectionString());
@@ -480,16 +481,7 @@ void TestSchema::monthIndexIsAddedToOlderDatabase() {
     TestEnvironment env;
     env.createDatabase();
     const bool server = OrbentaTest::onServer();
-    if (server) {
-        Connection old;
-        old.setConnectionString(env.connectionString());
-        old.open();
-        old.execute("DROP INDEX ZeitenMonat");
-        old.execute("update orbenta_schema set version = 4");
-    } else {
-        PlainSqlite old(env.databaseFile());
-        old.exec("DROP INDEX ZeitenMonat; PRAGMA user_version=5;");
-    }
+    setBack(env, {"DROP INDEX ZeitenMonat"}, 5, 4);
 
     Connection connection;
     connection.setConnectionString(env.connectionString());

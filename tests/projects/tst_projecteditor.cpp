@@ -98,6 +98,43 @@ QDate storedDate(Dataset& data, const char* column) {
     return field.isNull() ? QDate() : DateTimeValue::toDate(field.asDateTime());
 }
 
+// A client with its hourly rate and its rounding in minutes, as typed (empty: none).
+void addClient(Connection& connection, const QString& name, const QString& rate,
+               const QString& rounding = {}) {
+    Dataset clients(connection, QStringLiteral("Kunden"));
+    clients.setSql(QStringLiteral("Select * From Auftraggeber"));
+    clients.open();
+    clients.append();
+    clients.fieldByName(QStringLiteral("Bezeichnung")).setAsString(name);
+    clients.fieldByName(QStringLiteral("Stundensatz")).setAsString(rate);
+    clients.fieldByName(QStringLiteral("Rundung")).setAsString(rounding);
+    clients.post();
+}
+
+// The project "Zählerportal" of the client, with a rate of its own (empty: none); its number.
+int addProject(Dataset& projects, const QString& client, const QString& rate = {}) {
+    projects.append();
+    projects.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Zählerportal"));
+    projects.fieldByName(QStringLiteral("Auftraggeber")).setAsString(client);
+    projects.fieldByName(QStringLiteral("Stundensatz")).setAsString(rate);
+    projects.post();
+    return projects.fieldByName(QStringLiteral("Nr")).asInteger();
+}
+
+// Time on the project on 02.11.2026.
+void addTime(Connection& connection, int project, int minutes, bool billable) {
+    Dataset times(connection, QStringLiteral("Zeiten"));
+    times.setSql(QStringLiteral("Select * From PRZeiten"));
+    times.open();
+    times.append();
+    times.fieldByName(QStringLiteral("PRID")).setAsInteger(project);
+    times.fieldByName(QStringLiteral("VonDatum"))
+        .setAsDateTime(DateTimeValue::fromDate({2026, 11, 2}));
+    times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(minutes / 1440.0);
+    times.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(billable);
+    times.post();
+}
+
 } // namespace
 
 class ProjectEditorTest : public QObject {
@@ -624,33 +661,12 @@ void ProjectEditorTest::rateSetsTheValueOfTheTime() {
     Editor e;
     QVERIFY(e.start());
     Connection& connection = e.dm.ADOConnection1;
-    Dataset clients(connection, QStringLiteral("Kunden"));
-    clients.setSql(QStringLiteral("Select * From Auftraggeber"));
-    clients.open();
-    clients.append();
-    clients.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Stadtwerke"));
-    clients.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("80"));
-    clients.post();
+    addClient(connection, QStringLiteral("Stadtwerke"), QStringLiteral("80"));
     Dataset& p = e.dm.Projekte;
-    p.append();
-    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Zählerportal"));
-    p.fieldByName(QStringLiteral("Auftraggeber")).setAsString(QStringLiteral("Stadtwerke"));
-    p.fieldByName(QStringLiteral("Stundensatz")).setAsString(QStringLiteral("60"));
-    p.post();
-    const int nr = p.fieldByName(QStringLiteral("Nr")).asInteger();
+    const int nr = addProject(p, QStringLiteral("Stadtwerke"), QStringLiteral("60"));
     // 90 minutes billable, 60 not.
-    Dataset times(connection, QStringLiteral("Zeiten"));
-    times.setSql(QStringLiteral("Select * From PRZeiten"));
-    times.open();
-    for (const auto& [minutes, billable] : {std::pair{90, true}, std::pair{60, false}}) {
-        times.append();
-        times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
-        times.fieldByName(QStringLiteral("VonDatum"))
-            .setAsDateTime(DateTimeValue::fromDate({2026, 11, 2}));
-        times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(minutes / 1440.0);
-        times.fieldByName(QStringLiteral("Abrechenbar")).setAsBoolean(billable);
-        times.post();
-    }
+    addTime(connection, nr, 90, true);
+    addTime(connection, nr, 60, false);
 
     e.form->editProject();
     QVERIFY(e.shown());
@@ -691,42 +707,14 @@ void ProjectEditorTest::clientSetsTheValueOfTheTime() {
     Editor e;
     QVERIFY(e.start());
     Connection& connection = e.dm.ADOConnection1;
-    Dataset clients(connection, QStringLiteral("Kunden"));
-    clients.setSql(QStringLiteral("Select * From Auftraggeber"));
-    clients.open();
-    const struct {
-        const char* name;
-        const char* rate;
-        const char* rounding; // minutes, rounded up
-    } terms[] = {{"Landkreis", "80", ""},
-                 {"Bauamt", "100", ""},
-                 {"Stadtwerke", "100", "60"},
-                 {"Privat", "", ""}};
-    for (const auto& term : terms) {
-        clients.append();
-        clients.fieldByName(QStringLiteral("Bezeichnung"))
-            .setAsString(QString::fromUtf8(term.name));
-        clients.fieldByName(QStringLiteral("Stundensatz"))
-            .setAsString(QString::fromUtf8(term.rate));
-        clients.fieldByName(QStringLiteral("Rundung"))
-            .setAsString(QString::fromUtf8(term.rounding));
-        clients.post();
-    }
+    addClient(connection, QStringLiteral("Landkreis"), QStringLiteral("80"));
+    addClient(connection, QStringLiteral("Bauamt"), QStringLiteral("100"));
+    addClient(connection, QStringLiteral("Stadtwerke"), QStringLiteral("100"),
+              QStringLiteral("60"));
+    addClient(connection, QStringLiteral("Privat"), QString());
     Dataset& p = e.dm.Projekte;
-    p.append();
-    p.fieldByName(QStringLiteral("Bezeichnung")).setAsString(QStringLiteral("Zählerportal"));
-    p.fieldByName(QStringLiteral("Auftraggeber")).setAsString(QStringLiteral("Landkreis"));
-    p.post();
-    const int nr = p.fieldByName(QStringLiteral("Nr")).asInteger();
-    Dataset times(connection, QStringLiteral("Zeiten"));
-    times.setSql(QStringLiteral("Select * From PRZeiten"));
-    times.open();
-    times.append();
-    times.fieldByName(QStringLiteral("PRID")).setAsInteger(nr);
-    times.fieldByName(QStringLiteral("VonDatum"))
-        .setAsDateTime(DateTimeValue::fromDate({2026, 11, 2}));
-    times.fieldByName(QStringLiteral("Aufwand")).setAsDateTime(90 / 1440.0);
-    times.post();
+    const int nr = addProject(p, QStringLiteral("Landkreis"));
+    addTime(connection, nr, 90, true);
     ProjectValue::recomputeProject(connection, nr);
     p.refresh();
     QCOMPARE(p.fieldByName(QStringLiteral("Leistungswert")).asString(), QStringLiteral("120"));
